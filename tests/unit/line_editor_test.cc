@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "tests/unit/fakes.h"
+
+namespace morvelin {
+namespace {
+
+class LineEditorTest : public ::testing::Test {
+ protected:
+  LineEditorTest() : console(screen, keyboard) {
+    console.SetScreenSize(80, 25);
+    console.SetColours(7, 1);
+    console.Clear();
+    console.SetTextWindow(5, 25);
+  }
+
+  // Moves the cursor to column 1 of `row`.
+  void GoToRow(int row) {
+    while (console.Cursor().row < row) console.Print("", true);
+  }
+
+  LineResult Read(const std::string& script) {
+    keyboard.Script(script);
+    return console.ReadLine(":-) ", &line);
+  }
+
+  std::string Line() const {
+    return std::string(reinterpret_cast<const char*>(line.Bytes()),
+                       line.Length());
+  }
+
+  FakeScreen screen;
+  ScriptedKeyboard keyboard;
+  Console console;
+  Text line;
+};
+
+struct EditCase {
+  const char* name;
+  std::string keys;  // Enter is pressed after them
+  std::string line;
+};
+
+class EditingKeysTest : public LineEditorTest,
+                        public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditingKeysTest, GiveTheLineAndShowIt) {
+  const EditCase& c = GetParam();
+  GoToRow(11);
+  ASSERT_EQ(Read(c.keys + "{Enter}"), LineResult::kLine);
+  EXPECT_EQ(Line(), c.line);
+  // What is on the screen is exactly the prompt and the line: no leftovers
+  // of erased characters.
+  const std::string shown = ":-) " + c.line;
+  EXPECT_EQ(screen.Row(11).substr(0, shown.size()), shown);
+  EXPECT_EQ(screen.TrimmedRow(11).size() <= shown.size(), true)
+      << screen.TrimmedRow(11);
+  EXPECT_EQ(screen.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEditor, EditingKeysTest,
+    ::testing::Values(
+        EditCase{"Typing", "Hello there", "Hello there"},
+        EditCase{"BlanksAreKept", "  a  ", "  a  "},
+        EditCase{"OverwriteIsTheStartingMode", "abc{Home}X", "Xbc"},
+        EditCase{"InsertMode", "abc{Home}{Ins}X", "Xabc"},
+        EditCase{"InsTogglesBackToOverwrite", "abc{Home}{Ins}X{Ins}Y", "XYbc"},
+        EditCase{"BackspaceAtTheEnd", "abc{BS}", "ab"},
+        EditCase{"BackspaceInTheMiddlePullsTheRestLeft", "abc{Left}{BS}", "ac"},
+        EditCase{"BackspaceAtTheStartDoesNothing", "{BS}x", "x"},
+        EditCase{"DeleteUnderTheCursor", "abc{Home}{Del}", "bc"},
+        EditCase{"DeleteAtTheEndDoesNothing", "abc{Del}", "abc"},
+        EditCase{"LeftAndRightStopAtTheEnds", "{Left}a{Right}{Right}b", "ab"},
+        EditCase{"HomeAndEnd", "bc{Home}{Ins}a{End}d", "abcd"},
+        EditCase{"EscErasesTheLine", "abcdef{Esc}de", "de"},
+        EditCase{"EscOnAnEmptyLine", "{Esc}", ""},
+        EditCase{"TabFromTheStartTypesEightBlanks", "{Tab}x", "        x"},
+        EditCase{"TabTypesUpToTheNextMultipleOfEight", "abc{Tab}x",
+                 "abc     x"},
+        EditCase{"TabOnAMultipleOfEightTypesEight", "abcdefgh{Tab}|",
+                 "abcdefgh        |"},
+        EditCase{"TabOverwritesInOverwriteMode", "abcdefghij{Home}{Tab}",
+                 "        ij"},
+        EditCase{"TabInsertsInInsertMode", "ab{Home}{Ins}{Tab}", "        ab"},
+        EditCase{"NothingTyped", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineEditorTest, The256thCharacterBeepsAndIsRefused) {
+  GoToRow(11);
+  ASSERT_EQ(Read(Repeat('a', 256) + "{Enter}"), LineResult::kLine);
+  EXPECT_EQ(Line(), Repeat('a', 255));
+  EXPECT_EQ(screen.beeps, 1);
+}
+
+TEST_F(LineEditorTest, AFullLineRefusesInsertAndTabButOverwrites) {
+  GoToRow(11);
+  ASSERT_EQ(Read(Repeat('a', 250) + "{Tab}{Home}Z{Ins}Y{Enter}"),
+            LineResult::kLine);
+  // 250 + Tab reaches 255 and beeps once; Z overwrites; Y cannot be inserted.
+  EXPECT_EQ(Line(), "Z" + Repeat('a', 249) + Repeat(' ', 5));
+  EXPECT_EQ(screen.beeps, 2);
+}
+
+TEST_F(LineEditorTest, ACharacterWithNoCodeBeepsAndIsNotTyped) {
+  GoToRow(11);
+  ASSERT_EQ(Read("a{Refused}b{Enter}"), LineResult::kLine);
+  EXPECT_EQ(Line(), "ab");
+  EXPECT_EQ(screen.beeps, 1);
+}
+
+TEST_F(LineEditorTest, ALongLineWrapsAndIsEditedAcrossRows) {
+  GoToRow(11);
+  const std::string head = Repeat('a', 75) + "B";
+  const std::string tail = "C" + Repeat('d', 23);
+  ASSERT_EQ(Read(head + tail + "{Home}{Del}{Enter}"), LineResult::kLine);
+  EXPECT_EQ(Line(), head.substr(1) + tail);
+  EXPECT_EQ(screen.Row(11), ":-) " + head.substr(1) + "C");
+  EXPECT_EQ(screen.TrimmedRow(12), Repeat('d', 23));
+  EXPECT_EQ(screen.TrimmedRow(13), "");
+}
+
+TEST_F(LineEditorTest, UpAndDownMoveARowWithinTheLine) {
+  GoToRow(11);
+  ASSERT_EQ(Read(Repeat('a', 90) + "{Home}{Down}X{Up}Y{Down}{Down}Z{Enter}"),
+            LineResult::kLine);
+  // Down from index 82 would pass the end, so Z lands at index 82.
+  std::string expected = Repeat('a', 90);
+  expected[80] = 'X';
+  expected[1] = 'Y';
+  expected[82] = 'Z';
+  EXPECT_EQ(Line(), expected);
+}
+
+TEST_F(LineEditorTest, AfterEnterOutputResumesBelowTheLinesLastRow) {
+  GoToRow(11);
+  ASSERT_EQ(Read(Repeat('a', 100) + "{Home}{Enter}"), LineResult::kLine);
+  EXPECT_EQ(console.Cursor().row, 13);
+  EXPECT_EQ(console.Cursor().column, 1);
+}
+
+TEST_F(LineEditorTest, ALineEndingInColumn80LeavesNoBlankRow) {
+  GoToRow(11);
+  ASSERT_EQ(Read(Repeat('a', 76) + "{Enter}"), LineResult::kLine);
+  EXPECT_EQ(console.Cursor().row, 12);
+  console.Print("next", false);
+  EXPECT_EQ(screen.TrimmedRow(12), "next");
+}
+
+TEST_F(LineEditorTest, ALineReachingTheLastRowScrollsTheWindow) {
+  GoToRow(25);
+  console.Print("above", true);  // scrolls: "above" on 24, prompt on 25
+  ASSERT_EQ(Read(Repeat('q', 100) + "{Enter}"), LineResult::kLine);
+  EXPECT_EQ(screen.TrimmedRow(22), "above");
+  EXPECT_EQ(screen.Row(23), ":-) " + Repeat('q', 76));
+  EXPECT_EQ(screen.TrimmedRow(24), Repeat('q', 24));
+  EXPECT_EQ(screen.TrimmedRow(25), "");
+  EXPECT_EQ(console.Cursor().row, 25);
+}
+
+TEST_F(LineEditorTest, BreakPrintsAfterTheTypedText) {
+  GoToRow(11);
+  ASSERT_EQ(Read("abc{Home}{Break}"), LineResult::kBreak);
+  EXPECT_EQ(screen.TrimmedRow(11), ":-) abc*Break*");
+}
+
+TEST_F(LineEditorTest, BreakThatDoesNotFitGoesToTheNextRow) {
+  GoToRow(11);
+  ASSERT_EQ(Read(Repeat('a', 70) + "{Break}"), LineResult::kBreak);
+  EXPECT_EQ(screen.TrimmedRow(12), "*Break*");
+}
+
+TEST_F(LineEditorTest, CursorShowsOnlyWhileWaitingAndFollowsTheMode) {
+  GoToRow(11);
+  EXPECT_FALSE(screen.cursor_visible);
+  keyboard.Type("ab");
+  Read("");  // ends at the end of input
+  EXPECT_FALSE(screen.cursor_visible);
+
+  struct Probe : Keyboard {
+    FakeScreen* screen;
+    int step = 0;
+    std::vector<CursorShape> shapes;
+    bool IsConsole() override { return true; }
+    void DropTypeAhead() override {}
+    Key ReadKey() override {
+      EXPECT_TRUE(screen->cursor_visible);
+      shapes.push_back(screen->cursor_shape);
+      switch (step++) {
+        case 0:
+          return PlainKey(KeyCode::kInsert);
+        case 1:
+          return CharacterKey('x');
+        default:
+          return PlainKey(KeyCode::kEnter);
+      }
+    }
+  } probe;
+  probe.screen = &screen;
+  Console probed(screen, probe);
+  Text typed;
+  ASSERT_EQ(probed.ReadLine(":-) ", &typed), LineResult::kLine);
+  EXPECT_EQ(probe.shapes, (std::vector<CursorShape>{CursorShape::kUnderline,
+                                                    CursorShape::kBlock,
+                                                    CursorShape::kBlock}));
+  EXPECT_FALSE(screen.cursor_visible);
+}
+
+TEST_F(LineEditorTest, TheCursorIsPlacedAndTheScreenFlushedBeforeEachKey) {
+  GoToRow(11);
+  struct Probe : Keyboard {
+    FakeScreen* screen;
+    std::vector<int> columns;
+    int flushes_seen = 0;
+    bool IsConsole() override { return true; }
+    void DropTypeAhead() override {}
+    Key ReadKey() override {
+      columns.push_back(screen->cursor.column);
+      EXPECT_GT(screen->flushes, flushes_seen);
+      flushes_seen = screen->flushes;
+      return columns.size() < 3 ? CharacterKey('z') : PlainKey(KeyCode::kEnter);
+    }
+  } probe;
+  probe.screen = &screen;
+  Console probed(screen, probe);
+  probed.Print("", true);
+  Text typed;
+  probed.ReadLine(":-) ", &typed);
+  EXPECT_EQ(probe.columns, (std::vector<int>{5, 6, 7}));
+}
+
+TEST_F(LineEditorTest, RedirectedInputKeepsTheFirst255BytesShownAsTyped) {
+  keyboard.console = false;
+  GoToRow(11);
+  ASSERT_EQ(Read(Repeat('r', 300) + "{Enter}"), LineResult::kLine);
+  EXPECT_EQ(Line(), Repeat('r', 255));
+  EXPECT_EQ(screen.Row(11), ":-) " + Repeat('r', 76));
+  EXPECT_EQ(screen.Row(12), Repeat('r', 80));
+  EXPECT_EQ(screen.Row(13), Repeat('r', 80));
+  EXPECT_EQ(screen.TrimmedRow(14), Repeat('r', 19));
+  EXPECT_EQ(console.Cursor().row, 15);
+  EXPECT_EQ(screen.beeps, 0);
+}
+
+TEST_F(LineEditorTest, RedirectedInputTakesEditingBytesLiterally) {
+  keyboard.console = false;
+  GoToRow(11);
+  keyboard.Type("a\tb\x1b");
+  ASSERT_EQ(Read("{Enter}"), LineResult::kLine);
+  EXPECT_EQ(Line(), "a\tb\x1b");
+}
+
+TEST_F(LineEditorTest, TheEndOfInputEndsTheLine) {
+  for (bool console_keyboard : {true, false}) {
+    keyboard.console = console_keyboard;
+    EXPECT_EQ(Read(""), LineResult::kInputEnded);
+  }
+}
+
+}  // namespace
+}  // namespace morvelin
