@@ -1,0 +1,301 @@
+#include "platform/posix/key_decoder.h"
+
+#include "platform/posix/cp437.h"
+
+namespace morvelin {
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kLf = 0x0A;
+
+bool IsCsiParameterOrIntermediate(uint8_t byte) {
+  return byte >= 0x20 && byte <= 0x3F;
+}
+bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// The cursor keys' final letters, shared by the CSI and SS3 forms.
+bool LetterKey(uint8_t final_byte, Key* key) {
+  switch (final_byte) {
+    case 'A':
+      *key = PlainKey(KeyCode::kUp);
+      return true;
+    case 'B':
+      *key = PlainKey(KeyCode::kDown);
+      return true;
+    case 'C':
+      *key = PlainKey(KeyCode::kRight);
+      return true;
+    case 'D':
+      *key = PlainKey(KeyCode::kLeft);
+      return true;
+    case 'H':
+      *key = PlainKey(KeyCode::kHome);
+      return true;
+    case 'F':
+      *key = PlainKey(KeyCode::kEnd);
+      return true;
+  }
+  return false;
+}
+
+// The ESC [ n ~ keys.
+bool TildeKey(uint8_t number, Key* key) {
+  switch (number) {
+    case '1':
+    case '7':
+      *key = PlainKey(KeyCode::kHome);
+      return true;
+    case '4':
+    case '8':
+      *key = PlainKey(KeyCode::kEnd);
+      return true;
+    case '2':
+      *key = PlainKey(KeyCode::kInsert);
+      return true;
+    case '3':
+      *key = PlainKey(KeyCode::kDelete);
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(uint8_t byte) {
+  switch (state_) {
+    case State::kGround:
+      Ground(byte);
+      return;
+    case State::kEscape:
+      Escape(byte);
+      return;
+    case State::kCsi:
+      Csi(byte);
+      return;
+    case State::kCsiBracket:
+      // One more byte ends the Linux console's ESC [ [ x function keys.
+      state_ = State::kGround;
+      if (byte < 0x20 || byte >= 0x7F) Ground(byte);
+      return;
+    case State::kSs3:
+      Ss3(byte);
+      return;
+    case State::kMetaUtf8:
+      switch (utf8_.Continue(byte)) {
+        case Utf8Assembler::Step::kMore:
+          return;
+        case Utf8Assembler::Step::kComplete:
+          state_ = State::kGround;  // Alt and a character: swallowed
+          return;
+        case Utf8Assembler::Step::kRejected:
+          state_ = State::kGround;
+          Ground(byte);
+          return;
+      }
+      return;
+  }
+}
+
+void KeyDecoder::Pause() {
+  switch (state_) {
+    case State::kEscape:
+      Emit(PlainKey(KeyCode::kEscape));
+      break;
+    case State::kMetaUtf8:
+      utf8_.Reset();
+      break;
+    case State::kGround:
+      if (utf8_.Active()) DropHeldUtf8AsBytes();
+      break;
+    case State::kCsi:
+    case State::kCsiBracket:
+    case State::kSs3:
+      break;  // an unfinished sequence is dropped
+  }
+  state_ = State::kGround;
+}
+
+bool KeyDecoder::TakeKey(Key* key) {
+  if (queue_count_ == 0) return false;
+  *key = queue_[queue_head_];
+  queue_head_ = static_cast<uint8_t>((queue_head_ + 1) % kQueueSize);
+  --queue_count_;
+  return true;
+}
+
+void KeyDecoder::Reset() {
+  state_ = State::kGround;
+  utf8_.Reset();
+  after_cr_ = false;
+  parameter_count_ = 0;
+  parameters_overflowed_ = false;
+  queue_head_ = 0;
+  queue_count_ = 0;
+}
+
+void KeyDecoder::Ground(uint8_t byte) {
+  if (utf8_.Active()) {
+    switch (utf8_.Continue(byte)) {
+      case Utf8Assembler::Step::kMore:
+        return;
+      case Utf8Assembler::Step::kComplete: {
+        uint8_t cp437 = 0;
+        if (UnicodeToCp437(utf8_.CodePoint(), &cp437)) {
+          Emit(CharacterKey(cp437));
+        } else {
+          Emit(PlainKey(KeyCode::kRefused));
+        }
+        return;
+      }
+      case Utf8Assembler::Step::kRejected:
+        DropHeldUtf8AsBytes();
+        break;  // the byte starts afresh below
+    }
+  }
+  const bool after_cr = after_cr_;
+  after_cr_ = false;
+  if (byte >= 0x80) {
+    if (!utf8_.Start(byte)) Emit(CharacterKey(byte));
+    return;
+  }
+  if (byte >= 0x20 && byte <= 0x7E) {
+    Emit(CharacterKey(byte));
+    return;
+  }
+  if (byte == kLf && after_cr) return;  // the LF of a CR LF
+  Control(byte);
+}
+
+void KeyDecoder::Control(uint8_t byte) {
+  switch (byte) {
+    case kEsc:
+      state_ = State::kEscape;
+      return;
+    case kCr:
+      after_cr_ = true;
+      Emit(PlainKey(KeyCode::kEnter));
+      return;
+    case kLf:
+      Emit(PlainKey(KeyCode::kEnter));
+      return;
+    case 0x7F:
+    case 0x08:
+      Emit(PlainKey(KeyCode::kBackspace));
+      return;
+    case 0x09:
+      Emit(PlainKey(KeyCode::kTab));
+      return;
+    case 0x03:
+      Emit(PlainKey(KeyCode::kBreak));
+      return;
+    case 0x01:  // Ctrl-A
+      Emit(PlainKey(KeyCode::kHome));
+      return;
+    case 0x05:  // Ctrl-E
+      Emit(PlainKey(KeyCode::kEnd));
+      return;
+    case 0x02:  // Ctrl-B
+      Emit(PlainKey(KeyCode::kLeft));
+      return;
+    case 0x06:  // Ctrl-F
+      Emit(PlainKey(KeyCode::kRight));
+      return;
+    case 0x04:  // Ctrl-D
+      Emit(PlainKey(KeyCode::kDelete));
+      return;
+    case 0x15:  // Ctrl-U erases the line, as Esc does
+      Emit(PlainKey(KeyCode::kEscape));
+      return;
+    default:
+      return;  // other control bytes do nothing
+  }
+}
+
+void KeyDecoder::Escape(uint8_t byte) {
+  parameter_count_ = 0;
+  parameters_overflowed_ = false;
+  if (byte == '[') {
+    state_ = State::kCsi;
+  } else if (byte == 'O') {
+    state_ = State::kSs3;
+  } else if (byte == kEsc) {
+    // Two quick Escs: the first is a key of its own.
+    Emit(PlainKey(KeyCode::kEscape));
+  } else if (byte >= 0x20 && byte <= 0x7F) {
+    state_ = State::kGround;  // Alt and a key: swallowed
+  } else if (byte >= 0x80) {
+    state_ = utf8_.Start(byte) ? State::kMetaUtf8 : State::kGround;
+  } else {
+    state_ = State::kGround;
+    Emit(PlainKey(KeyCode::kEscape));
+    Ground(byte);
+  }
+}
+
+void KeyDecoder::Csi(uint8_t byte) {
+  if (IsCsiParameterOrIntermediate(byte)) {
+    if (parameter_count_ < kMaxParameters) {
+      parameters_[parameter_count_++] = byte;
+    } else {
+      parameters_overflowed_ = true;
+    }
+    return;
+  }
+  state_ = State::kGround;
+  if (byte == '[' && parameter_count_ == 0) {
+    state_ = State::kCsiBracket;
+    return;
+  }
+  if (IsFinal(byte)) {
+    FinishCsi(byte);
+    return;
+  }
+  // A control byte or a non-ASCII byte breaks the sequence off; the byte
+  // counts on its own (so Ctrl-C inside a sequence is still Break).
+  Ground(byte);
+}
+
+void KeyDecoder::FinishCsi(uint8_t final_byte) {
+  Key key{};
+  if (parameters_overflowed_) return;
+  if (parameter_count_ == 0 && LetterKey(final_byte, &key)) {
+    Emit(key);
+  } else if (parameter_count_ == 1 && final_byte == '~' &&
+             TildeKey(parameters_[0], &key)) {
+    Emit(key);
+  }
+}
+
+void KeyDecoder::Ss3(uint8_t byte) {
+  if ((byte >= '0' && byte <= '9') || byte == ';') {
+    if (parameter_count_ < kMaxParameters) {
+      parameters_[parameter_count_++] = byte;
+    } else {
+      parameters_overflowed_ = true;
+    }
+    return;
+  }
+  state_ = State::kGround;
+  if (IsFinal(byte)) {
+    Key key{};
+    if (parameter_count_ == 0 && LetterKey(byte, &key)) Emit(key);
+    return;
+  }
+  Ground(byte);
+}
+
+void KeyDecoder::DropHeldUtf8AsBytes() {
+  for (uint8_t i = 0; i < utf8_.HeldCount(); ++i) {
+    Emit(CharacterKey(utf8_.Held()[i]));
+  }
+  utf8_.Reset();
+}
+
+void KeyDecoder::Emit(Key key) {
+  if (queue_count_ == kQueueSize) return;
+  queue_[(queue_head_ + queue_count_) % kQueueSize] = key;
+  ++queue_count_;
+}
+
+}  // namespace morvelin

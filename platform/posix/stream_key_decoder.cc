@@ -1,0 +1,97 @@
+#include "platform/posix/stream_key_decoder.h"
+
+#include "platform/posix/cp437.h"
+
+namespace morvelin {
+namespace {
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kLf = 0x0A;
+}  // namespace
+
+void StreamKeyDecoder::Feed(uint8_t byte) {
+  if (finished_) return;
+  if (utf8_.Active()) {
+    switch (utf8_.Continue(byte)) {
+      case Utf8Assembler::Step::kMore:
+        return;
+      case Utf8Assembler::Step::kComplete: {
+        uint8_t cp437 = 0;
+        if (UnicodeToCp437(utf8_.CodePoint(), &cp437)) {
+          Emit(CharacterKey(cp437));
+        } else {
+          Emit(PlainKey(KeyCode::kRefused));
+        }
+        return;
+      }
+      case Utf8Assembler::Step::kRejected:
+        DropHeldUtf8AsBytes();
+        break;  // the byte starts afresh below
+    }
+  }
+  if (pending_cr_) {
+    pending_cr_ = false;
+    if (byte == kLf) {
+      line_open_ = false;
+      Emit(PlainKey(KeyCode::kEnter));
+      return;
+    }
+    Emit(CharacterKey(kCr));
+  }
+  Plain(byte);
+}
+
+void StreamKeyDecoder::Plain(uint8_t byte) {
+  if (byte == kLf) {
+    line_open_ = false;
+    Emit(PlainKey(KeyCode::kEnter));
+    return;
+  }
+  line_open_ = true;
+  if (byte == kCr) {
+    pending_cr_ = true;
+    return;
+  }
+  if (byte >= 0x80 && utf8_.Start(byte)) return;
+  Emit(CharacterKey(byte));
+}
+
+void StreamKeyDecoder::Finish() {
+  if (finished_) return;
+  if (utf8_.Active()) DropHeldUtf8AsBytes();
+  if (pending_cr_) {
+    pending_cr_ = false;
+    Emit(CharacterKey(kCr));
+  }
+  if (line_open_) {
+    line_open_ = false;
+    Emit(PlainKey(KeyCode::kEnter));
+  }
+  finished_ = true;
+}
+
+bool StreamKeyDecoder::TakeKey(Key* key) {
+  if (queue_count_ == 0) {
+    if (!finished_) return false;
+    *key = PlainKey(KeyCode::kEndOfInput);
+    return true;
+  }
+  *key = queue_[queue_head_];
+  queue_head_ = static_cast<uint8_t>((queue_head_ + 1) % kQueueSize);
+  --queue_count_;
+  return true;
+}
+
+void StreamKeyDecoder::DropHeldUtf8AsBytes() {
+  for (uint8_t i = 0; i < utf8_.HeldCount(); ++i) {
+    Emit(CharacterKey(utf8_.Held()[i]));
+  }
+  utf8_.Reset();
+}
+
+void StreamKeyDecoder::Emit(Key key) {
+  if (queue_count_ == kQueueSize) return;
+  queue_[(queue_head_ + queue_count_) % kQueueSize] = key;
+  ++queue_count_;
+}
+
+}  // namespace morvelin

@@ -1,0 +1,104 @@
+#include "platform/posix/vt_sequences.h"
+
+namespace morvelin {
+namespace {
+
+constexpr char kCsi[] = "\x1b[";
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to
+// the ANSI order of SGR colours.
+constexpr uint8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(std::string* out, unsigned value) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) out->push_back(digits[--count]);
+}
+
+}  // namespace
+
+void AppendCursorPosition(std::string* out, unsigned row, unsigned column) {
+  out->append(kCsi);
+  AppendNumber(out, row);
+  out->push_back(';');
+  AppendNumber(out, column);
+  out->push_back('H');
+}
+
+void AppendColours(std::string* out, Attribute attribute) {
+  const unsigned foreground = attribute & 0x0F;
+  const unsigned background = (attribute >> 4) & 0x07;
+  out->append(kCsi);
+  AppendNumber(out, (foreground < 8 ? 30 : 90) + kAnsiOfPc[foreground & 7]);
+  out->push_back(';');
+  AppendNumber(out, 40 + kAnsiOfPc[background]);
+  out->push_back('m');
+}
+
+void AppendDefaultColours(std::string* out) { out->append("\x1b[0m"); }
+
+void AppendScrollRegion(std::string* out, unsigned top, unsigned bottom) {
+  out->append(kCsi);
+  AppendNumber(out, top);
+  out->push_back(';');
+  AppendNumber(out, bottom);
+  out->push_back('r');
+}
+
+void AppendResetScrollRegion(std::string* out) { out->append("\x1b[r"); }
+
+void AppendEraseCharacters(std::string* out, unsigned count) {
+  out->append(kCsi);
+  AppendNumber(out, count);
+  out->push_back('X');
+}
+
+void AppendEraseDisplay(std::string* out) { out->append("\x1b[2J"); }
+
+void AppendShowCursor(std::string* out) { out->append("\x1b[?25h"); }
+
+void AppendHideCursor(std::string* out) { out->append("\x1b[?25l"); }
+
+void AppendCursorShape(std::string* out, CursorShape shape) {
+  out->append(shape == CursorShape::kBlock ? "\x1b[1 q" : "\x1b[3 q");
+}
+
+void AppendNormalCursorShape(std::string* out) { out->append("\x1b[0 q"); }
+
+void AppendAutowrap(std::string* out, bool on) {
+  out->append(on ? "\x1b[?7h" : "\x1b[?7l");
+}
+
+void AppendCursorQuery(std::string* out) { out->append("\x1b[6n"); }
+
+void AppendSaveCursor(std::string* out) {
+  out->append(
+      "\x1b"
+      "7");
+}
+
+void AppendRestoreCursor(std::string* out) {
+  out->append(
+      "\x1b"
+      "8");
+}
+
+void AppendBell(std::string* out) { out->push_back('\a'); }
+
+void AppendTerminalRestore(std::string* out) {
+  // DECSTBM homes the cursor, so the position is saved around it; DECRC
+  // also brings back the saved colours, so SGR 0 comes after it.
+  AppendSaveCursor(out);
+  AppendResetScrollRegion(out);
+  AppendRestoreCursor(out);
+  AppendDefaultColours(out);
+  AppendAutowrap(out, true);
+  AppendNormalCursorShape(out);
+  AppendShowCursor(out);
+}
+
+}  // namespace morvelin
