@@ -1,0 +1,50 @@
+#include "platform/dos/break_hook.h"
+
+#include <cstdint>
+
+extern "C" {
+void ctrl_break_handler();
+void ctrl_c_handler();
+extern volatile uint8_t ctrl_break_pressed;
+}
+
+namespace morvelin {
+namespace {
+
+constexpr uint8_t kCtrlBreakVector = 0x1B;
+constexpr uint8_t kCtrlCVector = 0x23;
+
+FarAddress HandlerAddress(void (*handler)()) {
+  return {DataSegment(),
+          static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler))};
+}
+
+}  // namespace
+
+BreakHook::BreakHook()
+    : original_ctrl_break_(GetInterruptVector(kCtrlBreakVector)) {
+  SetInterruptVector(kCtrlCVector, HandlerAddress(ctrl_c_handler));
+  Resume();
+}
+
+BreakHook::~BreakHook() { Suspend(); }
+
+bool BreakHook::TakeBreak() {
+  if (ctrl_break_pressed == 0) return false;
+  ctrl_break_pressed = 0;
+  return true;
+}
+
+void BreakHook::Suspend() {
+  if (!hooked_) return;
+  SetInterruptVector(kCtrlBreakVector, original_ctrl_break_);
+  hooked_ = false;
+}
+
+void BreakHook::Resume() {
+  if (hooked_) return;
+  SetInterruptVector(kCtrlBreakVector, HandlerAddress(ctrl_break_handler));
+  hooked_ = true;
+}
+
+}  // namespace morvelin

@@ -1,0 +1,115 @@
+#include "platform/dos/dos_command_interpreter.h"
+
+#include <cstdint>
+
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/far_memory.h"
+#include "platform/dos/interrupts.h"
+
+extern "C" uint16_t dos_exec(const char* program, const void* parameters);
+
+namespace morvelin {
+namespace {
+
+constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;  // in the PSP
+// DOS keeps an environment within 32 KiB.
+constexpr uint16_t kEnvironmentLimit = 0x8000;
+constexpr uint8_t kPathCapacity = 128;
+constexpr char kDefaultInterpreter[] = "\\COMMAND.COM";
+constexpr char kComspecEntry[] = "COMSPEC=";
+
+struct [[gnu::packed]] ExecParameters {
+  uint16_t environment_segment;
+  uint16_t tail_offset;
+  uint16_t tail_segment;
+  uint16_t first_fcb_offset;
+  uint16_t first_fcb_segment;
+  uint16_t second_fcb_offset;
+  uint16_t second_fcb_segment;
+};
+
+// An unopened file control block with a blank name, for the child's PSP.
+struct BlankFcb {
+  uint8_t drive = 0;
+  char name[11] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  uint8_t rest[25] = {};
+};
+
+// A command tail: its length, the text and a carriage return.
+struct CommandTail {
+  uint8_t length = 0;
+  char text[127] = {};
+};
+
+uint16_t NearAddress(const void* pointer) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// Copies the value of the environment's COMSPEC entry into `path`; false if
+// there is none or it does not fit.
+bool FindComspec(uint16_t environment, char (&path)[kPathCapacity]) {
+  uint16_t offset = 0;
+  while (offset < kEnvironmentLimit &&
+         FarReadByte(environment, offset) != '\0') {
+    uint16_t matched = 0;
+    while (kComspecEntry[matched] != '\0' &&
+           FarReadByte(environment, offset + matched) ==
+               static_cast<uint8_t>(kComspecEntry[matched])) {
+      ++matched;
+    }
+    uint16_t end = offset;
+    while (end < kEnvironmentLimit && FarReadByte(environment, end) != '\0') {
+      ++end;
+    }
+    if (kComspecEntry[matched] == '\0') {
+      const uint16_t value = offset + matched;
+      if (end - value >= kPathCapacity) return false;
+      uint8_t length = 0;
+      for (uint16_t at = value; at < end; ++at) {
+        path[length++] = static_cast<char>(FarReadByte(environment, at));
+      }
+      path[length] = '\0';
+      return true;
+    }
+    offset = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+Failure DosCommandInterpreter::RunScript(const char* script_name) {
+  const uint16_t segment = DataSegment();  // also the PSP: tiny model
+  const uint16_t environment = FarReadWord(segment, kEnvironmentSegmentOffset);
+
+  char program[kPathCapacity];
+  if (!FindComspec(environment, program)) {
+    for (uint8_t i = 0; i < sizeof kDefaultInterpreter; ++i) {
+      program[i] = kDefaultInterpreter[i];
+    }
+  }
+
+  CommandTail tail;
+  const char kSwitch[] = "/C ";
+  for (const char* c = kSwitch; *c != '\0'; ++c) tail.text[tail.length++] = *c;
+  for (const char* c = script_name; *c != '\0'; ++c) {
+    if (tail.length == sizeof tail.text - 1) {
+      return Failure::kIllegalFunctionCall;
+    }
+    tail.text[tail.length++] = *c;
+  }
+  tail.text[tail.length] = '\r';
+
+  BlankFcb first_fcb;
+  BlankFcb second_fcb;
+  ExecParameters parameters = {
+      environment, NearAddress(&tail),       segment, NearAddress(&first_fcb),
+      segment,     NearAddress(&second_fcb), segment};
+
+  break_hook_.Suspend();
+  const uint16_t error = dos_exec(program, &parameters);
+  break_hook_.Resume();
+  return error == 0 ? Failure::kNone : ExecFailureOfDosError(error);
+}
+
+}  // namespace morvelin

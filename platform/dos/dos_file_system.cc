@@ -1,0 +1,71 @@
+#include "platform/dos/dos_file_system.h"
+
+#include <cstdint>
+
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/interrupts.h"
+
+namespace morvelin {
+namespace {
+
+constexpr uint16_t kAccessDenied = 0x05;
+
+uint16_t NearAddress(const void* pointer) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+bool Exists(const char* name) {
+  Registers r;
+  r.ax = 0x4300;  // get file attributes
+  r.dx = NearAddress(name);
+  return !CallDos(r).carry;
+}
+
+}  // namespace
+
+Failure DosFileSystem::Create(const char* name, FileHandle* handle) {
+  Registers r;
+  r.ax = 0x3C00;
+  r.cx = 0;  // normal attributes
+  r.dx = NearAddress(name);
+  r = CallDos(r);
+  if (!r.carry) {
+    *handle = static_cast<FileHandle>(r.ax);
+    return Failure::kNone;
+  }
+  // DOS refuses a create with "access denied" both for a read-only file or
+  // a directory of that name and for a directory with no free entry left.
+  if (r.ax == kAccessDenied && !Exists(name)) return Failure::kTooManyFiles;
+  return FileFailureOfDosError(r.ax);
+}
+
+Failure DosFileSystem::Write(FileHandle handle, const uint8_t* bytes,
+                             uint16_t count) {
+  Registers r;
+  r.ax = 0x4000;
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = count;
+  r.dx = NearAddress(bytes);
+  r = CallDos(r);
+  if (r.carry) return FileFailureOfDosError(r.ax);
+  // DOS reports a full disk as a write of fewer bytes than asked.
+  return r.ax == count ? Failure::kNone : Failure::kDiskFull;
+}
+
+Failure DosFileSystem::Close(FileHandle handle) {
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = static_cast<uint16_t>(handle);
+  r = CallDos(r);
+  return r.carry ? FileFailureOfDosError(r.ax) : Failure::kNone;
+}
+
+Failure DosFileSystem::Delete(const char* name) {
+  Registers r;
+  r.ax = 0x4100;
+  r.dx = NearAddress(name);
+  r = CallDos(r);
+  return r.carry ? FileFailureOfDosError(r.ax) : Failure::kNone;
+}
+
+}  // namespace morvelin

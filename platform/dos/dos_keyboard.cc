@@ -1,0 +1,162 @@
+#include "platform/dos/dos_keyboard.h"
+
+#include "platform/dos/interrupts.h"
+
+namespace morvelin {
+namespace {
+
+constexpr uint16_t kStandardInput = 0;
+constexpr uint16_t kStandardOutput = 1;
+
+// Device information of IOCTL function 00h.
+constexpr uint16_t kIsDevice = 0x0080;
+constexpr uint16_t kIsConsoleInput = 0x0001;
+constexpr uint16_t kIsConsoleOutput = 0x0002;
+
+constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint8_t kExtendedPrefix = 0xE0;  // grey keys of the 101-key layout
+
+bool HandleIsConsole(uint16_t handle, uint16_t console_bit) {
+  Registers r;
+  r.ax = 0x4400;
+  r.bx = handle;
+  r = CallDos(r);
+  if (r.carry) return false;
+  return (r.dx & kIsDevice) != 0 && (r.dx & console_bit) != 0;
+}
+
+// The key a BIOS key word stands for; false for keys the editor has no use
+// for.
+bool DecodeBiosKey(uint16_t word, Key* key) {
+  const uint8_t character = word & 0xFF;
+  const uint8_t scan_code = word >> 8;
+  if (word == 0) {  // what AT BIOSes store for Ctrl-Break
+    *key = PlainKey(KeyCode::kBreak);
+    return true;
+  }
+  if (character == 0 || (character == kExtendedPrefix && scan_code != 0)) {
+    switch (scan_code) {
+      case 0x47:
+        *key = PlainKey(KeyCode::kHome);
+        return true;
+      case 0x48:
+        *key = PlainKey(KeyCode::kUp);
+        return true;
+      case 0x4B:
+        *key = PlainKey(KeyCode::kLeft);
+        return true;
+      case 0x4D:
+        *key = PlainKey(KeyCode::kRight);
+        return true;
+      case 0x4F:
+        *key = PlainKey(KeyCode::kEnd);
+        return true;
+      case 0x50:
+        *key = PlainKey(KeyCode::kDown);
+        return true;
+      case 0x52:
+        *key = PlainKey(KeyCode::kInsert);
+        return true;
+      case 0x53:
+        *key = PlainKey(KeyCode::kDelete);
+        return true;
+      default:
+        return false;
+    }
+  }
+  switch (character) {
+    case '\r':
+      *key = PlainKey(KeyCode::kEnter);
+      return true;
+    case '\b':
+      *key = PlainKey(KeyCode::kBackspace);
+      return true;
+    case '\t':
+      *key = PlainKey(KeyCode::kTab);
+      return true;
+    case 0x1B:
+      *key = PlainKey(KeyCode::kEscape);
+      return true;
+    case kCtrlC:
+      *key = PlainKey(KeyCode::kBreak);
+      return true;
+    default:
+      *key = CharacterKey(character);
+      return true;
+  }
+}
+
+}  // namespace
+
+DosKeyboard::DosKeyboard(BreakHook& break_hook)
+    : break_hook_(break_hook),
+      input_is_console_(HandleIsConsole(kStandardInput, kIsConsoleInput)),
+      output_is_console_(HandleIsConsole(kStandardOutput, kIsConsoleOutput)) {}
+
+Key DosKeyboard::ReadKey() {
+  return input_is_console_ ? ReadConsoleKey() : ReadRedirectedKey();
+}
+
+Key DosKeyboard::ReadConsoleKey() {
+  for (;;) {
+    if (break_hook_.TakeBreak()) return PlainKey(KeyCode::kBreak);
+    uint16_t word;
+    if (!PeekBiosKey(&word)) {
+      WaitForInterrupt();
+      continue;
+    }
+    word = TakeBiosKey();
+    Key key;
+    if (!DecodeBiosKey(word, &key)) continue;
+    // Ctrl-Break both calls INT 1Bh and stores a key: one break, not two.
+    if (key.code == KeyCode::kBreak) break_hook_.TakeBreak();
+    return key;
+  }
+}
+
+Key DosKeyboard::ReadRedirectedKey() {
+  for (;;) {
+    uint8_t byte;
+    if (!ReadInputByte(&byte)) return PlainKey(KeyCode::kEndOfInput);
+    const bool after_carriage_return = after_carriage_return_;
+    after_carriage_return_ = byte == '\r';
+    if (byte == '\n' && after_carriage_return) continue;
+    if (byte == '\r' || byte == '\n') return PlainKey(KeyCode::kEnter);
+    return CharacterKey(byte);
+  }
+}
+
+bool DosKeyboard::ReadInputByte(uint8_t* byte) {
+  if (input_ended_) return false;
+  if (next_ == buffered_) {
+    Registers r;
+    r.ax = 0x3F00;
+    r.bx = kStandardInput;
+    r.cx = sizeof buffer_;
+    r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(buffer_));
+    r = CallDos(r);
+    if (r.carry || r.ax == 0) {
+      input_ended_ = true;
+      return false;
+    }
+    buffered_ = r.ax;
+    next_ = 0;
+  }
+  *byte = buffer_[next_++];
+  // Ctrl-Z marks the end of a DOS text file; nothing after it is read.
+  if (*byte == kCtrlZ) {
+    input_ended_ = true;
+    return false;
+  }
+  return true;
+}
+
+void DosKeyboard::DropTypeAhead() {
+  if (!input_is_console_) return;
+  uint16_t word;
+  while (PeekBiosKey(&word)) TakeBiosKey();
+  break_hook_.TakeBreak();
+}
+
+}  // namespace morvelin

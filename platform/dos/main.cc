@@ -1,0 +1,23 @@
+// MORVELIN.COM: the dialogue on the MS-DOS console. The startup code has
+// checked the DOS version, set up the stack and given back unused memory;
+// its exit passes main's result to DOS.
+
+#include "console/console.h"
+#include "dialogue/driver.h"
+#include "platform/dos/break_hook.h"
+#include "platform/dos/dos_command_interpreter.h"
+#include "platform/dos/dos_file_system.h"
+#include "platform/dos/dos_keyboard.h"
+#include "platform/dos/dos_screen.h"
+
+int main() {
+  // Declared first, so it is put back last: the vector must stay hooked for
+  // as long as the keyboard may be read.
+  morvelin::BreakHook break_hook;
+  morvelin::DosScreen screen;
+  morvelin::DosKeyboard keyboard(break_hook);
+  morvelin::DosFileSystem files;
+  morvelin::DosCommandInterpreter interpreter(break_hook);
+  morvelin::Console console(screen, keyboard);
+  return morvelin::RunDialogue(console, files, interpreter);
+}

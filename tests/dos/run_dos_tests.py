@@ -1,0 +1,780 @@
+#!/usr/bin/env python3
+"""Runs MORVELIN.COM in DOSBox and checks what it shows and does.
+
+Each case lays out a temporary folder that DOSBox mounts as C:, with the
+program, the test tools (SNAP.COM for screen snapshots, KEYS.COM for scripted
+keys, FAULT.COM for injected DOS errors), a key script and a batch file of
+steps. SNAP.COM, named by COMSPEC in place of the command interpreter or run
+from a READTEMP.BAT, records the screen, the cursor, its own command tail and
+the speech file at every hand-off; run after the program, the final screen.
+The snapshots are compared cell by cell (glyph and attribute) with the
+screens the console must show.
+
+  run_dos_tests.py --program MORVELIN.COM --tools DIR [--case NAME | --all]
+  run_dos_tests.py --list
+"""
+
+import argparse
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+COLUMNS = 80
+ROWS = 25
+BLUE_BOX = 0x17  # light grey on blue
+PLAIN = 0x07  # light grey on black
+
+# Keys as INT 16h function 00h returns them: scan code high, character low.
+ENTER = 0x1C0D
+BACKSPACE = 0x0E08
+TAB = 0x0F09
+ESC = 0x011B
+CTRL_C = 0x2E03
+UP = 0x4800
+DOWN = 0x5000
+LEFT = 0x4B00
+RIGHT = 0x4D00
+HOME = 0x4700
+END = 0x4F00
+INS = 0x5200
+DEL = 0x5300
+GREY_LEFT = 0x4BE0  # the separate arrow block of a 101-key keyboard
+GREY_HOME = 0x47E0
+# Commands of KEYS.COM.
+CTRL_BREAK = 0xFFFF
+PAUSE = 0xFFFE
+
+TOP_BORDER = b"\xda" + b"\xc4" * 78 + b"\xbf"
+TITLE_ROW = (b"\xb3  MORVELIN V2.5 * KELDORWAY").ljust(79) + b"\xb3"
+BOTTOM_BORDER = b"\xc0" + b"\xc4" * 78 + b"\xd9"
+WELCOME = [
+    b"Welcome to MORVELIN * KELDORWAY.  Please enter a word or phrase that",
+    b"you would like to see, & hear if you have a Sound Blaster, backwards."
+    b" That word",
+    b"will then be printed backwards on your screen and read aloud through"
+    b" your Sound",
+    b"Blaster card if you have one.  Some interesting things to try are"
+    b" peoples names",
+    b"and very long nonsense words.  When you are completely bored, type"
+    b' "I Quit."',
+]
+NOTICE = [
+    b"An error was encountered attempting to write to your disk.   Either"
+    b" your disk",
+    b"is write protected, non writeable media, or full.  Please correct the"
+    b" problem",
+    b"before continuing to use this program.  Thank you, Quenvale",
+]
+BANNER = b"morvelin two point five, keldorway"
+FAREWELL = b"good bie"
+TAIL = b"/C READTEMP.BAT"
+PROMPT = b":-) "
+ECHO = b"(-: "
+HIT_ANY_KEY = b"Hit any key to return to system"
+
+
+def keys(*items):
+    """A key script: byte strings are typed character by character."""
+    words = []
+    for item in items:
+        if isinstance(item, bytes):
+            words.extend(item)
+        else:
+            words.append(item)
+    return b"".join(word.to_bytes(2, "little") for word in words)
+
+
+def line(text):
+    return keys(text, ENTER)
+
+
+QUIT = line(b"i quit")
+
+
+class Snapshot:
+    """One SNAPnnn.BIN: the screen, the cursor, the tail, the speech file."""
+
+    def __init__(self, data, name):
+        if data[:4] != b"MSNP":
+            raise ValueError(f"{name} is no snapshot")
+        self.name = name
+        video = data[4:4004]
+        self.glyphs = [video[2 * i] for i in range(ROWS * COLUMNS)]
+        self.attributes = [video[2 * i + 1] for i in range(ROWS * COLUMNS)]
+        cursor = data[4004:4009]
+        self.cursor = (cursor[0] + 1, cursor[1] + 1)  # row, column from 1
+        self.cursor_shape = (cursor[2], cursor[3])
+        self.video_mode = cursor[4]
+        tail = data[4009:4137]
+        self.tail = tail[1 : 1 + tail[0]]
+        length = int.from_bytes(data[4137:4139], "little")
+        self.speech = None if length == 0xFFFF else data[4139 : 4139 + length]
+
+    def row(self, row):
+        start = (row - 1) * COLUMNS
+        return bytes(self.glyphs[start : start + COLUMNS])
+
+    def row_attributes(self, row):
+        start = (row - 1) * COLUMNS
+        return self.attributes[start : start + COLUMNS]
+
+    def text(self):
+        return "\n".join(
+            f"{r:2} |{self.row(r).decode('cp437')}|" for r in range(1, ROWS + 1)
+        )
+
+
+class ExpectedScreen:
+    """The console's rules for the screen, for building expected snapshots:
+    printing with the deferred wrap after column 80, the line end first for
+    a text longer than the columns left, scrolling of the text window."""
+
+    def __init__(self, attribute=BLUE_BOX):
+        self.glyphs = [0x20] * (ROWS * COLUMNS)
+        self.attributes = [attribute] * (ROWS * COLUMNS)
+        self.attribute = attribute
+        self.row, self.column = 1, 1
+        self.wrap_pending = False
+        self.top, self.bottom = 1, ROWS - 1
+
+    @classmethod
+    def start(cls):
+        """The screen as the banner is spoken: the title box, row 4 on."""
+        screen = cls()
+        for text in (TOP_BORDER, TITLE_ROW, BOTTOM_BORDER):
+            screen.print(text, True)
+        return screen
+
+    @classmethod
+    def welcomed(cls):
+        """The screen when the first prompt is about to be printed."""
+        screen = cls.start()
+        screen.top, screen.bottom = 5, ROWS
+        screen.row, screen.column = 5, 1
+        for text in WELCOME:
+            screen.print(text, True)
+        return screen
+
+    def _advance_row(self):
+        if self.row == self.bottom or self.row >= ROWS:
+            start = (self.top - 1) * COLUMNS
+            end = self.bottom * COLUMNS
+            self.glyphs[start : end - COLUMNS] = self.glyphs[start + COLUMNS : end]
+            self.attributes[start : end - COLUMNS] = self.attributes[
+                start + COLUMNS : end
+            ]
+            self.glyphs[end - COLUMNS : end] = [0x20] * COLUMNS
+            self.attributes[end - COLUMNS : end] = [self.attribute] * COLUMNS
+        else:
+            self.row += 1
+
+    def line_end(self):
+        self._advance_row()
+        self.column = 1
+        self.wrap_pending = False
+
+    def print(self, text, line_end=False):
+        if self.column != 1 and len(text) > COLUMNS - self.column + 1:
+            self.line_end()
+        if self.wrap_pending and text:
+            self.line_end()
+        for byte in text:
+            if self.wrap_pending:
+                self.line_end()
+            cell = (self.row - 1) * COLUMNS + self.column - 1
+            self.glyphs[cell] = byte
+            self.attributes[cell] = self.attribute
+            if self.column == COLUMNS:
+                self.wrap_pending = True
+            else:
+                self.column += 1
+        if line_end:
+            self.line_end()
+
+    def phrase(self, typed, echo=None):
+        """An empty line, the prompt with what was typed, and the echo."""
+        self.print(b"", True)
+        self.print(PROMPT + typed, True)
+        if echo is not None:
+            self.print(ECHO)
+            self.print(echo, True)
+
+    def cursor(self):
+        return (self.row, self.column)
+
+
+def differences(expected, snapshot, rows=range(1, ROWS + 1)):
+    """The rows where a snapshot differs from the expected screen."""
+    problems = []
+    for r in rows:
+        start = (r - 1) * COLUMNS
+        want = bytes(expected.glyphs[start : start + COLUMNS])
+        want_attributes = expected.attributes[start : start + COLUMNS]
+        got = snapshot.row(r)
+        got_attributes = snapshot.row_attributes(r)
+        if want != got:
+            problems.append(
+                f"row {r}: expected |{want.decode('cp437')}|\n"
+                f"       got      |{got.decode('cp437')}|"
+            )
+        elif want_attributes != got_attributes:
+            column = next(
+                c for c in range(COLUMNS) if want_attributes[c] != got_attributes[c]
+            )
+            problems.append(
+                f"row {r}: attribute {got_attributes[column]:02X} in column"
+                f" {column + 1}, expected {want_attributes[column]:02X}"
+            )
+    return problems
+
+
+class Failed(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failed(message)
+
+
+def check_screen(expected, snapshot, cursor=None, rows=range(1, ROWS + 1)):
+    problems = differences(expected, snapshot, rows)
+    if cursor is not None and snapshot.cursor != cursor:
+        problems.append(f"cursor at {snapshot.cursor}, expected {cursor}")
+    if problems:
+        raise Failed(
+            f"{snapshot.name} differs:\n"
+            + "\n".join(problems)
+            + "\nthe whole screen:\n"
+            + snapshot.text()
+        )
+
+
+DOSBOX_CONFIG = """\
+[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=4
+[render]
+frameskip=0
+[cpu]
+core=normal
+cputype=auto
+cycles=max
+[mixer]
+nosound=true
+[midi]
+mpu401=none
+mididevice=none
+[sblaster]
+sbtype=none
+oplmode=none
+[gus]
+gus=false
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+serial3=disabled
+serial4=disabled
+[dos]
+xms=false
+ems=false
+umb=false
+keyboardlayout=none
+[ipx]
+ipx=false
+[autoexec]
+@echo off
+mount c "{folder}"
+c:
+call STEPS.BAT
+exit
+"""
+
+
+class Run:
+    """One run of the program in DOSBox, and what it left behind."""
+
+    def __init__(self, options, case):
+        self.options = options
+        self.case = case
+        self.folder = tempfile.mkdtemp(prefix=f"morvelin-dos-{case}-")
+        self.exit_code = None
+        self.snapshots = []
+        self.timed_out = False
+
+    def file(self, name, data):
+        with open(os.path.join(self.folder, name), "wb") as f:
+            f.write(data)
+
+    def start(
+        self,
+        key_script=None,
+        comspec="C:\\SNAP.COM",
+        reader=None,
+        faults=(),
+        version=None,
+        stdin=None,
+        timeout=30,
+    ):
+        """Runs the program once; `reader` is the text of READTEMP.BAT."""
+        shutil.copy(self.options.program, os.path.join(self.folder, "MORVELIN.COM"))
+        for tool in ("SNAP.COM", "KEYS.COM", "FAULT.COM"):
+            shutil.copy(os.path.join(self.options.tools, tool), self.folder)
+        steps = ["@echo off"]
+        if comspec is not None:
+            steps.append(f"set COMSPEC={comspec}")
+        if reader is not None:
+            self.file("READTEMP.BAT", reader.replace(b"\n", b"\r\n"))
+        if key_script is not None:
+            self.file("KEYS.BIN", key_script)
+            steps.append("KEYS")
+        for fault in faults:
+            steps.append("FAULT " + " ".join(f"{n:X}" for n in fault))
+        if version is not None:
+            steps.append("VER SET %d %d" % version)
+        if stdin is not None:
+            self.file("IN.TXT", stdin)
+            steps.append("MORVELIN < IN.TXT")
+        else:
+            steps.append("MORVELIN")
+        # A redirection opens its file even when the IF is false, so the
+        # code is collected in a variable first.
+        steps.extend(f"if errorlevel {code} set CODE={code}" for code in range(256))
+        steps.append("echo %CODE% >EXIT.TXT")
+        steps.append("SNAP")
+        self.file("STEPS.BAT", "\r\n".join(steps).encode() + b"\r\n")
+        config = os.path.join(self.folder, "dosbox.conf")
+        with open(config, "w") as f:
+            f.write(DOSBOX_CONFIG.format(folder=self.folder))
+        environment = dict(
+            os.environ,
+            SDL_VIDEODRIVER="dummy",
+            SDL_AUDIODRIVER="dummy",
+            HOME=self.folder,
+        )
+        with open(os.path.join(self.folder, "dosbox.log"), "wb") as log:
+            process = subprocess.Popen(
+                [self.options.dosbox, "-noconsole", "-conf", config],
+                cwd=self.folder,
+                env=environment,
+                stdin=subprocess.DEVNULL,
+                stdout=log,
+                stderr=subprocess.STDOUT,
+            )
+            try:
+                process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                self.timed_out = True
+                process.kill()
+                process.wait()
+        self._collect()
+        return self
+
+    def _collect(self):
+        names = sorted(
+            n for n in os.listdir(self.folder) if n.upper().startswith("SNAP") and n.upper().endswith(".BIN")
+        )
+        for name in names:
+            with open(os.path.join(self.folder, name), "rb") as f:
+                self.snapshots.append(Snapshot(f.read(), name))
+        exit_file = self.path("EXIT.TXT")
+        if exit_file:
+            with open(exit_file) as f:
+                self.exit_code = int(f.read().split()[0])
+
+    def path(self, name):
+        """The host path of a file in C:\\ (DOSBox picks the case)."""
+        for entry in os.listdir(self.folder):
+            if entry.upper() == name.upper():
+                return os.path.join(self.folder, entry)
+        return None
+
+    def hand_offs(self):
+        """The snapshots taken by the interpreter, one per speech hand-off."""
+        return self.snapshots[:-1]
+
+    def final(self):
+        check(not self.timed_out, "DOSBox did not finish: the program hung")
+        check(self.snapshots, "no snapshot was taken")
+        return self.snapshots[-1]
+
+    def cleanup(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def final_screen():
+    screen = ExpectedScreen(PLAIN)
+    for text in (TOP_BORDER, TITLE_ROW, BOTTOM_BORDER, b""):
+        screen.print(text, True)
+    return screen
+
+
+def check_normal_end(run, spoken):
+    """A dialogue that ended with the quit phrase: exit code 0, the plain
+    final screen, the banner, each phrase and the farewell spoken in turn
+    and every speech file deleted."""
+    final = run.final()
+    check(run.exit_code == 0, f"exit code {run.exit_code}, expected 0")
+    check_screen(final_screen(), final, cursor=(5, 1))
+    check(final.cursor_shape[0] & 0x20 == 0, "the cursor is left hidden")
+    speeches = [s.speech for s in run.hand_offs()]
+    want = [BANNER, *spoken, FAREWELL]
+    check(
+        speeches == [w + b"\r\n" for w in want],
+        f"spoken {speeches!r}, expected {want!r}",
+    )
+    check(run.path("MORVELIN.TMP") is None, "MORVELIN.TMP is left behind")
+
+
+CASES = {}
+
+
+def case(function):
+    CASES[function.__name__] = function
+    return function
+
+
+@case
+def start_screen_and_quit(run):
+    run.start(keys(b"Hello there", ENTER, b"a, b", ENTER, b"  I QUIT  ", ENTER))
+    check_normal_end(run, [b"EREHT OLLEH", b"B ,A"])
+    banner, hello, ab, farewell = run.hand_offs()
+    # The banner is spoken with the box drawn and the rest still blank.
+    check_screen(ExpectedScreen.start(), banner, cursor=(4, 1))
+    check(banner.tail == TAIL, f"command tail {banner.tail!r}, expected {TAIL!r}")
+    check(banner.video_mode == 3, f"video mode {banner.video_mode}")
+    screen = ExpectedScreen.welcomed()
+    screen.phrase(b"Hello there", b"EREHT OLLEH")
+    check_screen(screen, hello, cursor=screen.cursor())
+    check(screen.cursor() == (13, 1), "the first echo ends on row 12")
+    screen.phrase(b"a, b", b"B ,A")
+    check_screen(screen, ab, cursor=screen.cursor())
+    screen.phrase(b"  I QUIT  ")
+    check_screen(screen, farewell, cursor=screen.cursor())
+
+
+@case
+def quit_phrase_and_near_misses(run):
+    typed = [b"I Quit.", b"I  QUIT", b"", b"   ", b"RACECAR", b"I QUIT\t"]
+    script = b"".join(line(t) for t in typed[:-1]) + keys(b"I QUIT", TAB, ENTER)
+    run.start(script)
+    echoes = [b".TIUQ I", b"TIUQ  I", b"", b"", b"RACECAR"]
+    check_normal_end(run, echoes)
+    screen = ExpectedScreen.welcomed()
+    for text, echo in zip(typed[:-1], echoes):
+        screen.phrase(text, echo)
+    screen.phrase(b"I QUIT  ")
+    check_screen(screen, run.hand_offs()[-1], cursor=screen.cursor())
+
+
+@case
+def echo_shapes_and_scrolling(run):
+    lengths = [76, 77, 255, 1, 2, 3, 4]
+    phrases = [(bytes(range(65, 91)) * 10)[:n] for n in lengths]
+    run.start(b"".join(line(p) for p in phrases) + QUIT)
+    echoes = [p[::-1] for p in phrases]
+    check_normal_end(run, echoes)
+    screen = ExpectedScreen.welcomed()
+    for snapshot, text, echo in zip(run.hand_offs()[1:], phrases, echoes):
+        screen.phrase(text, echo)
+        check_screen(screen, snapshot, cursor=screen.cursor())
+    s76, s77, s255 = run.hand_offs()[1:4]
+    # 76: prefix and echo fill row 12 exactly, the next output on row 13.
+    check(s76.row(12) == ECHO + echoes[0], "the 76-character echo row")
+    check(s76.cursor == (13, 1), f"after 76: cursor {s76.cursor}")
+    # 77: the prefix alone, then the echo from column 1 of the next row.
+    check(s77.row(16) == ECHO.ljust(80), "the 77-character prefix row")
+    check(s77.row(17) == echoes[1].ljust(80), "the 77-character echo row")
+    # The title box never scrolls, in its own colours.
+    for snapshot in run.hand_offs():
+        check_screen(ExpectedScreen.start(), snapshot, rows=range(1, 4))
+
+
+@case
+def editing_keys(run):
+    script = keys(
+        b"abc", LEFT, LEFT, b"X", ENTER,  # overwrite: aXc
+        b"abc", LEFT, LEFT, INS, b"X", ENTER,  # insert: aXbc
+        b"abcd", HOME, DEL, END, BACKSPACE, ENTER,  # bc
+        b"hello", ESC, b"bye", ENTER,  # bye
+        b"ab", TAB, b"c", ENTER,  # ab, 6 blanks, c
+        b"abc", GREY_LEFT, GREY_HOME, b"Z", RIGHT, b"Y", ENTER,  # ZbY
+        b"xy", UP, DOWN, b"z", ENTER,  # xyz
+    )
+    run.start(script + QUIT)
+    typed = [b"aXc", b"aXbc", b"bc", b"bye", b"ab      c", b"ZbY", b"xyz"]
+    check_normal_end(run, [t.upper()[::-1] for t in typed])
+    screen = ExpectedScreen.welcomed()
+    for snapshot, text in zip(run.hand_offs()[1:], typed):
+        screen.phrase(text, text.upper()[::-1])
+        check_screen(screen, snapshot, cursor=screen.cursor())
+
+
+@case
+def line_limit_of_255(run):
+    run.start(keys(b"x" * 256, ENTER) + QUIT)
+    check_normal_end(run, [b"X" * 255])
+
+
+def check_break(run, typed):
+    final = run.final()
+    check(run.exit_code == 0, f"exit code {run.exit_code}, expected 0")
+    check(len(run.hand_offs()) == 1, "only the banner is spoken")
+    screen = ExpectedScreen.welcomed()
+    screen.print(b"", True)
+    screen.print(PROMPT + typed + b"*Break*")
+    screen.line_end()
+    screen.print(HIT_ANY_KEY)
+    screen.line_end()
+    check_screen(screen, final, cursor=screen.cursor())
+
+
+@case
+def ctrl_c_at_the_prompt(run):
+    # Keys typed ahead after the break are dropped; the key after the pause
+    # ends the wait.
+    run.start(keys(b"abc", CTRL_C, b"more", PAUSE, b"x"))
+    check_break(run, b"abc")
+
+
+@case
+def ctrl_break_at_the_prompt(run):
+    run.start(keys(b"abc", CTRL_BREAK, b"more", PAUSE, b"x"))
+    check_break(run, b"abc")
+
+
+@case
+def speech_through_the_command_interpreter(run):
+    # The default interpreter runs the reader script, which prints a line
+    # and snapshots the screen; the program's output goes on below it.
+    reader = b"@echo off\necho READING\nSNAP\n"
+    run.start(line(b"Hi") + QUIT, comspec=None, reader=reader)
+    check(run.exit_code == 0, f"exit code {run.exit_code}")
+    banner, hi, farewell = run.hand_offs()
+    check(banner.speech == BANNER + b"\r\n", f"spoken {banner.speech!r}")
+    check(hi.speech == b"IH\r\n", f"spoken {hi.speech!r}")
+    screen = ExpectedScreen.start()
+    screen.print(b"READING", True)
+    check_screen(screen, banner, rows=range(1, 6))
+    # The text window starts on row 5 whatever the script printed on row 4.
+    check(hi.row(4) == b"READING".ljust(80), "row 4 keeps the script's line")
+    check(hi.row(12).rstrip() == ECHO + b"IH", "the echo row")
+    check(hi.row(13).rstrip() == b"READING", "the script's line after the echo")
+    check_screen(final_screen(), run.final(), cursor=(5, 1))
+    check(run.path("MORVELIN.TMP") is None, "MORVELIN.TMP is left behind")
+
+
+@case
+def missing_reader_script(run):
+    run.start(line(b"Hi") + QUIT, comspec=None)
+    check(run.exit_code == 0, f"exit code {run.exit_code}")
+    check_screen(final_screen(), run.final(), cursor=(5, 1))
+    check(run.path("MORVELIN.TMP") is None, "MORVELIN.TMP is left behind")
+
+
+def notice_count(snapshot):
+    return sum(snapshot.row(r) == NOTICE[0].ljust(80) for r in range(1, ROWS + 1))
+
+
+def check_notices(run, notices, phrase_snapshot_notices=None, file_left=False):
+    """The phrase "Hi" handed off with a fault: the next hand-off (the
+    farewell) shows the echo followed by the notices, then the prompt."""
+    check(run.exit_code == 0, f"exit code {run.exit_code}")
+    check_screen(final_screen(), run.final(), cursor=(5, 1))
+    farewell = run.hand_offs()[-1]
+    screen = ExpectedScreen.welcomed()
+    screen.phrase(b"Hi", b"IH")
+    for _ in range(notices):
+        for text in NOTICE:
+            screen.print(text, True)
+    screen.phrase(b"i quit")
+    check_screen(screen, farewell, cursor=screen.cursor())
+    check(notice_count(farewell) == notices, "notice count")
+    check((run.path("MORVELIN.TMP") is not None) == file_left, "MORVELIN.TMP")
+
+
+# The faults hit the phrase's hand-off only: the banner's call of the
+# function goes through (skip 1), the next one fails (count 1).
+@case
+def create_denied(run):
+    run.start(line(b"Hi") + QUIT, faults=[(0x3C, 0x05, 1, 1)])
+    check_notices(run, 3)
+    check(run.hand_offs()[1].speech is None, "no speech file was written")
+
+
+@case
+def create_write_protected(run):
+    run.start(line(b"Hi") + QUIT, faults=[(0x3C, 0x13, 1, 1)])
+    check_notices(run, 3)
+
+
+@case
+def disk_full(run):
+    run.start(line(b"Hi") + QUIT, faults=[(0x40, 0x00, 1, 1)])
+    check_notices(run, 1)
+    check(run.hand_offs()[1].speech == b"", "the speech file stays empty")
+
+
+@case
+def exec_out_of_memory(run):
+    run.start(line(b"Hi") + QUIT, faults=[(0x4B, 0x08, 1, 1)])
+    check_notices(run, 1)
+    check(len(run.hand_offs()) == 2, "the reader ran for banner and farewell")
+
+
+@case
+def delete_refused(run):
+    run.start(line(b"Hi") + QUIT, faults=[(0x41, 0x05, 1, 1)])
+    check_notices(run, 1)
+
+
+@case
+def missing_interpreter(run):
+    # Every hand-off shows one notice, and the speech file is deleted.
+    run.start(line(b"Hi") + QUIT, comspec="C:\\NOWHERE.COM")
+    final = run.final()
+    check(run.exit_code == 0, f"exit code {run.exit_code}")
+    check_screen(final_screen(), final, cursor=(5, 1))
+    check(run.path("MORVELIN.TMP") is None, "MORVELIN.TMP is left behind")
+    check(len(run.snapshots) == 1, "nothing ran but the final snapshot")
+
+
+@case
+def reader_deletes_the_speech_file(run):
+    reader = b"@echo off\ndel MORVELIN.TMP\n"
+    run.start(line(b"Hi") + keys(PAUSE) + QUIT, comspec=None, reader=reader)
+    check(run.exit_code == 0, f"exit code {run.exit_code}")
+    check_screen(final_screen(), run.final(), cursor=(5, 1))
+
+
+@case
+def directory_in_the_way(run):
+    os.mkdir(os.path.join(run.folder, "MORVELIN.TMP"))
+    run.start(QUIT)
+    check(run.exit_code == 0, f"exit code {run.exit_code}")
+    banner = run.hand_offs()[0]
+    check(notice_count(banner) == 2, "two notices before the reader runs")
+    check_screen(final_screen(), run.final(), cursor=(5, 1))
+
+
+@case
+def redirected_input(run):
+    run.start(stdin=b"Hello there\r\nsecond\nI Quit\r\n")
+    check_normal_end(run, [b"EREHT OLLEH", b"DNOCES"])
+
+
+@case
+def redirected_input_ends(run):
+    run.start(stdin=b"Hello\r\n")
+    final = run.final()
+    check(run.exit_code == 0, f"exit code {run.exit_code}")
+    screen = ExpectedScreen.welcomed()
+    screen.phrase(b"Hello", b"OLLEH")
+    screen.print(b"", True)
+    screen.print(PROMPT, True)
+    screen.print(
+        b"Input past end of file in line 0 of module MORVELIN at address"
+        b" 0D4E:0312",
+        True,
+    )
+    check_screen(screen, final, cursor=screen.cursor())
+
+
+def screen_rows(snapshot):
+    return [snapshot.row(r).rstrip() for r in range(1, ROWS + 1)]
+
+
+@case
+def dos_2_00_is_refused(run):
+    run.start(QUIT, version=(2, 0))
+    final = run.final()
+    check(len(run.snapshots) == 1, "the interpreter was run")
+    rows = screen_rows(final)
+    check(
+        rows.count(b"Requires DOS 2.10 or later") == 1 and TOP_BORDER not in rows,
+        "the version message alone\n" + final.text(),
+    )
+    check(final.cursor[1] == 1, "the message ends with a line end")
+
+
+@case
+def dos_1_ends_silently(run):
+    run.start(QUIT, version=(1, 0))
+    final = run.final()
+    check(len(run.snapshots) == 1, "the interpreter was run")
+    rows = screen_rows(final)
+    check(
+        all(b"Requires" not in r for r in rows) and TOP_BORDER not in rows,
+        "the program printed something\n" + final.text(),
+    )
+
+
+@case
+def dos_2_10_runs(run):
+    run.start(QUIT, version=(2, 10))
+    check_normal_end(run, [])
+
+
+def run_case(options, name):
+    run = Run(options, name)
+    began = time.monotonic()
+    try:
+        CASES[name](run)
+        return name, True, f"{time.monotonic() - began:.1f} s", run
+    except Failed as failure:
+        return name, False, str(failure), run
+    except Exception as error:  # a broken snapshot or case: report, go on
+        return name, False, f"{type(error).__name__}: {error}", run
+    finally:
+        if not options.keep:
+            run.cleanup()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--program", help="MORVELIN.COM")
+    parser.add_argument("--tools", help="folder of SNAP.COM, KEYS.COM, FAULT.COM")
+    parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--case", action="append", help="run these cases only")
+    parser.add_argument("--list", action="store_true", help="list the cases")
+    parser.add_argument("--keep", action="store_true", help="keep the folders")
+    options = parser.parse_args()
+    if options.list:
+        print("\n".join(CASES))
+        return 0
+    if not options.program or not options.tools:
+        parser.error("--program and --tools are needed")
+    names = options.case or list(CASES)
+    unknown = [n for n in names if n not in CASES]
+    if unknown:
+        parser.error(f"no such case: {', '.join(unknown)}")
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        for name, passed, detail, run in pool.map(
+            lambda n: run_case(options, n), names
+        ):
+            print(f"{'ok  ' if passed else 'FAIL'} {name}: " + detail.split("\n")[0])
+            if not passed:
+                failed += 1
+                print(detail)
+                if options.keep:
+                    print(f"     files in {run.folder}")
+    print(f"{len(names) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
