@@ -1,14 +1,12 @@
 #include "platform/dos/dos_file_system.h"
 
-#include <cstdint>
-
 #include "platform/dos/dos_errors.h"
-#include "platform/dos/interrupts.h"
 
 namespace morvelin {
 namespace {
 
 constexpr uint16_t kAccessDenied = 0x05;
+constexpr uint16_t kFailedThroughHandler = 0x53;
 
 uint16_t NearAddress(const void* pointer) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
@@ -23,20 +21,28 @@ bool Exists(const char* name) {
 
 }  // namespace
 
+Failure DosFileSystem::Call(Registers* r) {
+  critical_errors_.Reset();
+  *r = CallDos(*r);
+  if (!r->carry) return Failure::kNone;
+  if (r->ax == kFailedThroughHandler) r->ax = critical_errors_.TakeError();
+  return FileFailureOfDosError(r->ax);
+}
+
 Failure DosFileSystem::Create(const char* name, FileHandle* handle) {
   Registers r;
   r.ax = 0x3C00;
   r.cx = 0;  // normal attributes
   r.dx = NearAddress(name);
-  r = CallDos(r);
-  if (!r.carry) {
+  const Failure failure = Call(&r);
+  if (failure == Failure::kNone) {
     *handle = static_cast<FileHandle>(r.ax);
-    return Failure::kNone;
+    return failure;
   }
   // DOS refuses a create with "access denied" both for a read-only file or
   // a directory of that name and for a directory with no free entry left.
   if (r.ax == kAccessDenied && !Exists(name)) return Failure::kTooManyFiles;
-  return FileFailureOfDosError(r.ax);
+  return failure;
 }
 
 Failure DosFileSystem::Write(FileHandle handle, const uint8_t* bytes,
@@ -46,8 +52,8 @@ Failure DosFileSystem::Write(FileHandle handle, const uint8_t* bytes,
   r.bx = static_cast<uint16_t>(handle);
   r.cx = count;
   r.dx = NearAddress(bytes);
-  r = CallDos(r);
-  if (r.carry) return FileFailureOfDosError(r.ax);
+  const Failure failure = Call(&r);
+  if (failure != Failure::kNone) return failure;
   // DOS reports a full disk as a write of fewer bytes than asked.
   return r.ax == count ? Failure::kNone : Failure::kDiskFull;
 }
@@ -56,16 +62,14 @@ Failure DosFileSystem::Close(FileHandle handle) {
   Registers r;
   r.ax = 0x3E00;
   r.bx = static_cast<uint16_t>(handle);
-  r = CallDos(r);
-  return r.carry ? FileFailureOfDosError(r.ax) : Failure::kNone;
+  return Call(&r);
 }
 
 Failure DosFileSystem::Delete(const char* name) {
   Registers r;
   r.ax = 0x4100;
   r.dx = NearAddress(name);
-  r = CallDos(r);
-  return r.carry ? FileFailureOfDosError(r.ax) : Failure::kNone;
+  return Call(&r);
 }
 
 }  // namespace morvelin

@@ -1,7 +1,11 @@
 #ifndef MORVELIN_PLATFORM_DOS_DOS_FILE_SYSTEM_H_
 #define MORVELIN_PLATFORM_DOS_DOS_FILE_SYSTEM_H_
 
+#include <cstdint>
+
 #include "console/file_system.h"
+#include "platform/dos/critical_error_hook.h"
+#include "platform/dos/interrupts.h"
 
 namespace morvelin {
 
@@ -9,11 +13,20 @@ namespace morvelin {
 // relative to the current drive and directory.
 class DosFileSystem final : public FileSystem {
  public:
+  explicit DosFileSystem(CriticalErrorHook& critical_errors)
+      : critical_errors_(critical_errors) {}
+
   Failure Create(const char* name, FileHandle* handle) override;
   Failure Write(FileHandle handle, const uint8_t* bytes,
                 uint16_t count) override;
   Failure Close(FileHandle handle) override;
   Failure Delete(const char* name) override;
+
+ private:
+  // Runs a DOS file function; on an error, the failure it stands for.
+  Failure Call(Registers* r);
+
+  CriticalErrorHook& critical_errors_;
 };
 
 }  // namespace morvelin

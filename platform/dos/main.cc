@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "dialogue/driver.h"
 #include "platform/dos/break_hook.h"
+#include "platform/dos/critical_error_hook.h"
 #include "platform/dos/dos_command_interpreter.h"
 #include "platform/dos/dos_file_system.h"
 #include "platform/dos/dos_keyboard.h"
@@ -16,7 +17,8 @@ int main() {
   morvelin::BreakHook break_hook;
   morvelin::DosScreen screen;
   morvelin::DosKeyboard keyboard(break_hook);
-  morvelin::DosFileSystem files;
+  morvelin::CriticalErrorHook critical_errors;
+  morvelin::DosFileSystem files(critical_errors);
   morvelin::DosCommandInterpreter interpreter(break_hook);
   morvelin::Console console(screen, keyboard);
   return morvelin::RunDialogue(console, files, interpreter);

@@ -8,6 +8,12 @@
 # AX = ERROR, or, for ERROR 0, with carry clear and AX = 0 (a write of no
 # bytes, as on a full disk). Later calls go through again. Other programs,
 # such as the command interpreter and the snapshot tool, are left alone.
+#
+# An ERROR of 80xxh is a critical error xx (0 write-protected, 2 drive not
+# ready, ...) reported as DOS does it, through INT 24h. It fails the call
+# with error 53h only if the watched program handles INT 24h itself and
+# answers "fail"; otherwise the call succeeds without doing anything, as if
+# the user had answered "ignore".
 
         .code16
         .section .com_entry, "ax"
@@ -53,9 +59,45 @@ dos_handler:
         movw    %cs:error, %ax
         cmpw    $0, %ax
         je      3f
+        testw   $0x8000, %ax
+        jnz     critical
+fail_call:
         stc
         sti
         lret    $2
+critical:
+        pushw   %es
+        pushw   %bx
+        pushw   %di
+        pushw   %si
+        pushw   %bp
+        movw    %ax, %di
+        andw    $0x00ff, %di
+        xorw    %bx, %bx                # DOS is busy: read the vector
+        movw    %bx, %es                # from the table itself
+        movw    %es:0x24 * 4 + 2, %bx   # segment of the INT 24h handler
+        cmpw    %cs:watched_segment, %bx
+        jne     ignored
+        movw    %cs, %bp
+        movw    $device_header, %si
+        movw    $0x3f02, %ax            # disk, data area, write; fail,
+        int     $0x24                   # retry and ignore allowed; drive C
+        cmpb    $3, %al
+        jne     ignored
+        popw    %bp
+        popw    %si
+        popw    %di
+        popw    %bx
+        popw    %es
+        movw    $0x53, %ax
+        jmp     fail_call
+ignored:
+        popw    %bp
+        popw    %si
+        popw    %di
+        popw    %bx
+        popw    %es
+        xorw    %ax, %ax
 3:      clc
         sti
         lret    $2
@@ -99,6 +141,9 @@ count:
         .word   0
 speech_name:
         .asciz  "MORVELIN.TMP"
+device_header:
+        .word   0xffff, 0xffff, 0x0000, 0, 0
+        .ascii  "\001       "
 resident_end:
 
 # Reads a hexadecimal number from DS:SI (skipping blanks) into AX.

@@ -75,6 +75,9 @@ TAIL = b"/C READTEMP.BAT"
 PROMPT = b":-) "
 ECHO = b"(-: "
 HIT_ANY_KEY = b"Hit any key to return to system"
+READER_SCRIPT = os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "reader", "dos", "READTEMP.BAT"
+)
 
 
 def keys(*items):
@@ -337,7 +340,9 @@ class Run:
         if comspec is not None:
             steps.append(f"set COMSPEC={comspec}")
         if reader is not None:
-            self.file("READTEMP.BAT", reader.replace(b"\n", b"\r\n"))
+            if b"\r\n" not in reader:
+                reader = reader.replace(b"\n", b"\r\n")
+            self.file("READTEMP.BAT", reader)
         if key_script is not None:
             self.file("KEYS.BIN", key_script)
             steps.append("KEYS")
@@ -498,6 +503,13 @@ def echo_shapes_and_scrolling(run):
     # 77: the prefix alone, then the echo from column 1 of the next row.
     check(s77.row(16) == ECHO.ljust(80), "the 77-character prefix row")
     check(s77.row(17) == echoes[1].ljust(80), "the 77-character echo row")
+    # 255: the prefix row, then rows of 80, 80, 80 and 15 characters.
+    last = s255.cursor[0] - 1
+    rows = [s255.row(r).rstrip() for r in range(last - 4, last + 1)]
+    check(
+        [len(r) for r in rows] == [3, 80, 80, 80, 15] and b"".join(rows[1:]) == echoes[2],
+        "the 255-character echo rows",
+    )
     # The title box never scrolls, in its own colours.
     for snapshot in run.hand_offs():
         check_screen(ExpectedScreen.start(), snapshot, rows=range(1, 4))
@@ -585,11 +597,24 @@ def missing_reader_script(run):
     check(run.path("MORVELIN.TMP") is None, "MORVELIN.TMP is left behind")
 
 
+@case
+def shipped_reader_script(run):
+    # The reader script as shipped runs silently and leaves the speech file
+    # for the command a user adds at its end (here the snapshot tool).
+    with open(READER_SCRIPT, "rb") as f:
+        script = f.read()
+    run.start(line(b"Hi") + QUIT, comspec=None, reader=script + b"SNAP\r\n")
+    check_normal_end(run, [b"IH"])
+    screen = ExpectedScreen.welcomed()
+    screen.phrase(b"Hi", b"IH")
+    check_screen(screen, run.hand_offs()[1], cursor=screen.cursor())
+
+
 def notice_count(snapshot):
     return sum(snapshot.row(r) == NOTICE[0].ljust(80) for r in range(1, ROWS + 1))
 
 
-def check_notices(run, notices, phrase_snapshot_notices=None, file_left=False):
+def check_notices(run, notices):
     """The phrase "Hi" handed off with a fault: the next hand-off (the
     farewell) shows the echo followed by the notices, then the prompt."""
     check(run.exit_code == 0, f"exit code {run.exit_code}")
@@ -603,7 +628,7 @@ def check_notices(run, notices, phrase_snapshot_notices=None, file_left=False):
     screen.phrase(b"i quit")
     check_screen(screen, farewell, cursor=screen.cursor())
     check(notice_count(farewell) == notices, "notice count")
-    check((run.path("MORVELIN.TMP") is not None) == file_left, "MORVELIN.TMP")
+    check(run.path("MORVELIN.TMP") is None, "MORVELIN.TMP is left behind")
 
 
 # The faults hit the phrase's hand-off only: the banner's call of the
@@ -616,8 +641,16 @@ def create_denied(run):
 
 
 @case
-def create_write_protected(run):
-    run.start(line(b"Hi") + QUIT, faults=[(0x3C, 0x13, 1, 1)])
+def create_with_no_free_handle(run):
+    run.start(line(b"Hi") + QUIT, faults=[(0x3C, 0x04, 1, 1)])
+    check_notices(run, 3)
+
+
+@case
+def create_on_a_write_protected_disk(run):
+    # DOS reports it through INT 24h; the program fails the call there
+    # rather than have the user asked "Abort, Retry, Fail?".
+    run.start(line(b"Hi") + QUIT, faults=[(0x3C, 0x8000, 1, 1)])
     check_notices(run, 3)
 
 
@@ -674,6 +707,14 @@ def directory_in_the_way(run):
 def redirected_input(run):
     run.start(stdin=b"Hello there\r\nsecond\nI Quit\r\n")
     check_normal_end(run, [b"EREHT OLLEH", b"DNOCES"])
+
+
+@case
+def redirected_input_line_ends_and_limit(run):
+    # A lone CR ends a line too; a line over 255 bytes keeps its first 255;
+    # Ctrl-Z ends the input like the end of the file.
+    run.start(stdin=b"one\rtwo\n" + b"y" * 300 + b"\r\nI QUIT\r\n\x1aignored\r\n")
+    check_normal_end(run, [b"ENO", b"OWT", b"Y" * 255])
 
 
 @case
