@@ -14,11 +14,7 @@ constexpr Attribute kGreyOnBlue = 0x17;
 
 class ConsolePrintTest : public ::testing::Test {
  protected:
-  ConsolePrintTest() : console(screen, keyboard) {
-    console.SetScreenSize(80, 25);
-    console.SetColours(7, 1);
-    console.Clear();
-  }
+  ConsolePrintTest() : console(screen, keyboard) { StartBlueScreen(console); }
 
   void PrintText(const std::string& text, bool line_end) {
     console.Print(Text::FromString(text.c_str()), line_end);

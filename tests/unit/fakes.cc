@@ -223,6 +223,12 @@ int FakeMachine::NoticeCount() const {
   return count;
 }
 
+void StartBlueScreen(Console& console) {
+  console.SetScreenSize(80, 25);
+  console.SetColours(7, 1);
+  console.Clear();
+}
+
 std::string Repeat(char c, int count) { return std::string(count, c); }
 
 }  // namespace morvelin

@@ -157,6 +157,10 @@ struct FakeMachine {
   Console console;
 };
 
+// Switches to 80 x 25 and clears it light grey on blue, as the dialogue
+// does before anything else.
+void StartBlueScreen(Console& console);
+
 std::string Repeat(char c, int count);
 
 }  // namespace morvelin

@@ -11,9 +11,7 @@ namespace {
 class LineEditorTest : public ::testing::Test {
  protected:
   LineEditorTest() : console(screen, keyboard) {
-    console.SetScreenSize(80, 25);
-    console.SetColours(7, 1);
-    console.Clear();
+    StartBlueScreen(console);
     console.SetTextWindow(5, 25);
   }
 

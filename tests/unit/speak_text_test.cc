@@ -23,9 +23,7 @@ class SpeakTextTest : public ::testing::Test {
  protected:
   SpeakTextTest()
       : session(machine.console, machine.files, machine.interpreter) {
-    machine.console.SetScreenSize(80, 25);
-    machine.console.SetColours(7, 1);
-    machine.console.Clear();
+    StartBlueScreen(machine.console);
     machine.console.SetTextWindow(5, 25);
   }
 
