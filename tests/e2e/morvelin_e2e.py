@@ -1,0 +1,772 @@
+"""What every end-to-end test of the real program shares.
+
+A test gets a Workspace (a private temporary folder with the current
+directory for the program, a folder of records kept by the fake command
+interpreter, and the helper scripts), runs the program either in a real
+terminal (Terminal: a tmux pane at 80 x 25, read cell by cell with colours)
+or with redirected input and output (run_piped), and checks the screen, the
+transcript, the speech files and the reader runs.
+
+The test programs take the path of the program as their first argument and,
+optionally, "--recorder PATH" naming a statically linked stand-in for the
+command interpreter that needs no file descriptor of its own.
+"""
+
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unicodedata
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Options:
+    binary = None
+    recorder = None
+
+
+OPTIONS = Options()
+
+
+def main():
+    """Takes the program's path (and --recorder PATH) off the command line
+    and runs the unittest cases of the calling module."""
+    args = sys.argv[1:]
+    if not args:
+        sys.exit(f"usage: {sys.argv[0]} PATH-TO-MORVELIN [--recorder PATH] "
+                 "[unittest arguments]")
+    OPTIONS.binary = os.path.realpath(args.pop(0))
+    if args[:1] == ["--recorder"]:
+        OPTIONS.recorder = os.path.realpath(args[1])
+        del args[:2]
+    if not os.access(OPTIONS.binary, os.X_OK):
+        sys.exit(f"{OPTIONS.binary} is not an executable program")
+    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
+
+
+# The program's fixed texts, as the terminal shows them.
+TOP_BORDER = "\u250c" + "\u2500" * 78 + "\u2510"
+TITLE_ROW = "\u2502  MORVELIN V2.5 * KELDORWAY".ljust(79) + "\u2502"
+BOTTOM_BORDER = "\u2514" + "\u2500" * 78 + "\u2518"
+BOX = [TOP_BORDER, TITLE_ROW, BOTTOM_BORDER]
+WELCOME = [
+    "Welcome to MORVELIN * KELDORWAY.  Please enter a word or phrase that",
+    "you would like to see, & hear if you have a Sound Blaster, backwards. "
+    "That word",
+    "will then be printed backwards on your screen and read aloud through "
+    "your Sound",
+    "Blaster card if you have one.  Some interesting things to try are "
+    "peoples names",
+    'and very long nonsense words.  When you are completely bored, type '
+    '"I Quit."',
+]
+PROMPT = ":-) "
+ECHO = "(-: "
+NOTICE = [
+    "An error was encountered attempting to write to your disk.   "
+    "Either your disk",
+    "is write protected, non writeable media, or full.  "
+    "Please correct the problem",
+    "before continuing to use this program.  Thank you, Quenvale",
+]
+BREAK = "*Break*"
+HIT_ANY_KEY = "Hit any key to return to system"
+INPUT_PAST_END = re.compile(
+    r"^Input past end of file in line 0 of module MORVELIN at address "
+    r"[0-9A-F]{4}:[0-9A-F]{4}$")
+BANNER = b"morvelin two point five, keldorway"
+FAREWELL = b"good bie"
+READER_ARGUMENTS = ["/C", "READTEMP.BAT"]
+SPEECH_FILE = "MORVELIN.TMP"
+
+# Colours as the terminal numbers them: SGR 30-37 / 40-47 give 0-7 in ANSI
+# order, 90-97 / 100-107 give 8-15. None is the terminal's default colour.
+BLACK, BLUE, LIGHT_GREY = 0, 4, 7
+DEFAULT = None
+
+assert [len(line) for line in BOX] == [80, 80, 80]
+assert [len(line) for line in WELCOME] == [68, 79, 79, 79, 76]
+assert [len(line) for line in NOTICE] == [77, 77, 59]
+
+
+def speech(text):
+    """The bytes the speech file must hold for a text."""
+    return text + b"\r\n"
+
+
+def reverse_echo(phrase):
+    """The echo text of a typed ASCII phrase: normalised, then reversed."""
+    return phrase.upper().strip(" ")[::-1]
+
+
+def wait_until(condition, timeout, what, describe=None):
+    """Polls condition() until it gives a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    delay = 0.005
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            detail = f"\n{describe()}" if describe else ""
+            raise AssertionError(
+                f"timed out after {timeout} s waiting for {what}{detail}")
+        time.sleep(delay)
+        delay = min(delay * 2, 0.05)
+
+
+# ---------------------------------------------------------------------------
+# Workspace, fake interpreter and its records
+
+
+class Run:
+    """One run of the fake command interpreter or reader script."""
+
+    def __init__(self, folder):
+        with open(os.path.join(folder, "argv"), "rb") as f:
+            raw = f.read()
+        self.argv = [a.decode() for a in raw.split(b"\0")[:-1]]
+        with open(os.path.join(folder, "kind")) as f:
+            self.kind = f.read().strip()
+        with open(os.path.join(folder, "cwd")) as f:
+            self.cwd = f.read().strip()
+        self.speech = None
+        speech_copy = os.path.join(folder, "speech")
+        if os.path.exists(speech_copy):
+            with open(speech_copy, "rb") as f:
+                self.speech = f.read()
+
+    def __repr__(self):
+        return f"Run(argv={self.argv!r}, kind={self.kind}, speech={self.speech!r})"
+
+
+class Workspace:
+    """A private folder tree for one run of the program.
+
+    root/cwd   the program's current directory (writable by anyone, so an
+               unprivileged user can run there)
+    root/log   the fake interpreter's records
+    root/bin   the fake interpreter, also as READTEMP.BAT on PATH
+    root/state what the pane wrapper keeps (stty, exit status)
+    """
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="mvl")
+        os.chmod(self.root, 0o755)
+        self.cwd = self._folder("cwd", 0o777)
+        self.log = self._folder("log", 0o777)
+        self.bin = self._folder("bin", 0o755)
+        self.state = self._folder("state", 0o755)
+        self.interpreter = os.path.join(self.bin, "fake_interpreter")
+        self.reader_script = os.path.join(self.bin, "READTEMP.BAT")
+        self.wrapper = os.path.join(self.bin, "pane_wrapper.sh")
+        for target, source in ((self.interpreter, "fake_interpreter.sh"),
+                               (self.reader_script, "fake_interpreter.sh"),
+                               (self.wrapper, "pane_wrapper.sh")):
+            shutil.copyfile(os.path.join(HERE, source), target)
+            os.chmod(target, 0o755)
+
+    def _folder(self, name, mode):
+        path = os.path.join(self.root, name)
+        os.mkdir(path)
+        os.chmod(path, mode)
+        return path
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def env(self, comspec=True, reader=None, status=None, **extra):
+        """The program's environment. comspec: True for the fake interpreter,
+        None for no COMSPEC at all (READTEMP.BAT is then found on PATH), or
+        a path. reader: what the fake interpreter does after recording."""
+        env = {
+            "PATH": f"{self.bin}:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin",
+            "HOME": self.root,
+            "LC_ALL": "C.UTF-8",
+            "TMUX_TMPDIR": self.root,
+            "MORVELIN_E2E_LOG": self.log,
+        }
+        if comspec is True:
+            env["COMSPEC"] = self.interpreter
+        elif comspec:
+            env["COMSPEC"] = comspec
+        if reader:
+            env["MORVELIN_E2E_READER"] = reader
+        if status is not None:
+            env["MORVELIN_E2E_STATUS"] = str(status)
+        env.update(extra)
+        return env
+
+    def runs(self):
+        """The recorded runs of the fake interpreter, in order."""
+        found = []
+        n = 1
+        while os.path.isdir(os.path.join(self.log, f"run-{n}")):
+            found.append(Run(os.path.join(self.log, f"run-{n}")))
+            n += 1
+        return found
+
+    def speech_file_left(self):
+        return os.path.lexists(os.path.join(self.cwd, SPEECH_FILE))
+
+    def close(self):
+        release = os.path.join(self.log, "release-all")
+        if os.path.isdir(self.log) and not os.path.exists(release):
+            open(release, "w").close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class WorkspaceTestCase(unittest.TestCase):
+    """Gives every test its own workspace, removed afterwards."""
+
+    def setUp(self):
+        self.ws = Workspace()
+        self.addCleanup(self.ws.close)
+
+    def assertReaderRuns(self, expected_speech, arguments=READER_ARGUMENTS):
+        """The fake interpreter ran once per text, with these arguments, and
+        found each speech file holding exactly the text and CR LF."""
+        runs = self.ws.runs()
+        self.assertEqual([r.argv for r in runs],
+                         [arguments] * len(expected_speech), runs)
+        self.assertEqual([r.speech for r in runs],
+                         [speech(t) for t in expected_speech], runs)
+        for run in runs:
+            self.assertEqual(os.path.realpath(run.cwd),
+                             os.path.realpath(self.ws.cwd))
+
+
+# ---------------------------------------------------------------------------
+# The screen, cell by cell
+
+
+class Cell:
+    __slots__ = ("ch", "fg", "bg", "attrs")
+
+    def __init__(self, ch=" ", fg=DEFAULT, bg=DEFAULT, attrs=frozenset()):
+        self.ch = ch
+        self.fg = fg
+        self.bg = bg
+        self.attrs = attrs
+
+    def __repr__(self):
+        return f"Cell({self.ch!r}, fg={self.fg}, bg={self.bg}, {set(self.attrs) or ''})"
+
+
+_SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+_ATTRIBUTES = {1: "bold", 2: "dim", 3: "italic", 4: "underline", 5: "blink",
+               7: "reverse", 8: "hidden", 9: "strike"}
+
+
+def _apply_sgr(params, state):
+    codes = [int(p) if p else 0 for p in re.split("[;:]", params)] or [0]
+    i = 0
+    while i < len(codes):
+        code = codes[i]
+        if code == 0:
+            state.update(fg=DEFAULT, bg=DEFAULT, attrs=frozenset())
+        elif code in _ATTRIBUTES:
+            state["attrs"] = state["attrs"] | {_ATTRIBUTES[code]}
+        elif 21 <= code <= 29:
+            gone = {22: {"bold", "dim"}, 23: {"italic"}, 24: {"underline"},
+                    25: {"blink"}, 27: {"reverse"}, 28: {"hidden"},
+                    29: {"strike"}, 21: {"underline"}}.get(code, set())
+            state["attrs"] = state["attrs"] - gone
+        elif 30 <= code <= 37:
+            state["fg"] = code - 30
+        elif 40 <= code <= 47:
+            state["bg"] = code - 40
+        elif 90 <= code <= 97:
+            state["fg"] = code - 90 + 8
+        elif 100 <= code <= 107:
+            state["bg"] = code - 100 + 8
+        elif code == 39:
+            state["fg"] = DEFAULT
+        elif code == 49:
+            state["bg"] = DEFAULT
+        elif code in (38, 48):
+            key = "fg" if code == 38 else "bg"
+            if codes[i + 1:i + 2] == [5] and i + 2 < len(codes):
+                state[key] = codes[i + 2]
+                i += 2
+            elif codes[i + 1:i + 2] == [2]:
+                state[key] = ("rgb",) + tuple(codes[i + 2:i + 5])
+                i += 4
+        i += 1
+
+
+class Screen:
+    """A terminal screen read back as a grid of cells (rows and columns from 1)."""
+
+    def __init__(self, capture, width, height):
+        self.width = width
+        self.height = height
+        self.rows = [[Cell() for _ in range(width)] for _ in range(height)]
+        state = {"fg": DEFAULT, "bg": DEFAULT, "attrs": frozenset()}
+        row = col = 0
+        pos = 0
+        while pos < len(capture) and row < height:
+            match = _SGR.match(capture, pos)
+            if match:
+                _apply_sgr(match.group(1), state)
+                pos = match.end()
+                continue
+            ch = capture[pos]
+            pos += 1
+            if ch == "\n":
+                row += 1
+                col = 0
+                continue
+            if unicodedata.combining(ch) and col > 0:
+                self.rows[row][col - 1].ch += ch
+                continue
+            if col < width:
+                self.rows[row][col] = Cell(ch, state["fg"], state["bg"],
+                                           state["attrs"])
+                col += 1
+                if unicodedata.east_asian_width(ch) in "WF" and col < width:
+                    self.rows[row][col] = Cell("", state["fg"], state["bg"],
+                                               state["attrs"])
+                    col += 1
+
+    def cell(self, row, col):
+        return self.rows[row - 1][col - 1]
+
+    def text(self, row, first=1, last=None):
+        last = self.width if last is None else last
+        return "".join(c.ch for c in self.rows[row - 1][first - 1:last])
+
+    def find(self, needle):
+        """(row, column) of the first occurrence of a text, or None."""
+        for r in range(1, self.height + 1):
+            col = self.text(r).find(needle)
+            if col >= 0:
+                return r, col + 1
+        return None
+
+    def dump(self):
+        """The screen as text, each row followed by its background colours
+        ('.' for the default, '?' for anything past 15)."""
+        def colour(c):
+            if c.bg is DEFAULT:
+                return "."
+            if isinstance(c.bg, int) and c.bg < 16:
+                return "0123456789abcdef"[c.bg]
+            return "?"
+
+        lines = []
+        for r in range(1, self.height + 1):
+            lines.append(f"{r:2} |{self.text(r)}|")
+            lines.append(f"   bg {''.join(colour(c) for c in self.rows[r - 1])}")
+        return "\n".join(lines)
+
+
+def row_problems(screen, row, text, fg, bg, columns=80):
+    """Differences between a screen row (columns 1 to columns) and the text
+    that should be there, padded with blanks, in colours fg on bg. A blank's
+    foreground cannot be seen, so only its background is compared."""
+    problems = []
+    wanted = text.ljust(columns)
+    for col in range(1, columns + 1):
+        cell = screen.cell(row, col)
+        ch = wanted[col - 1]
+        if cell.ch != ch:
+            problems.append(f"row {row} col {col}: {cell.ch!r}, wanted {ch!r}"
+                            f" (row is {screen.text(row, 1, columns)!r})")
+            break
+        if cell.bg != bg or (ch != " " and cell.fg != fg) or (
+                ch != " " and cell.attrs):
+            problems.append(f"row {row} col {col} {ch!r}: {cell!r}, wanted "
+                            f"fg={fg if ch != ' ' else 'any'} bg={bg}")
+            break
+    return problems
+
+
+def outside_problems(screen, columns=80, rows=25):
+    """Cells outside the top-left columns x rows area that are not plain
+    blanks in the default colours."""
+    problems = []
+    for r in range(1, screen.height + 1):
+        for c in range(1, screen.width + 1):
+            if r <= rows and c <= columns:
+                continue
+            cell = screen.cell(r, c)
+            if cell.ch != " " or cell.bg is not DEFAULT:
+                problems.append(f"row {r} col {c}: {cell!r} outside the "
+                                f"{columns}x{rows} area")
+                return problems
+    return problems
+
+
+# ---------------------------------------------------------------------------
+# A real terminal: tmux
+
+
+_INNER_CONF = """\
+set -g default-terminal "xterm-256color"
+set -g default-shell /bin/sh
+set -g status off
+set -g history-limit 100
+"""
+# The observer's terminal has no back-colour erase, so the attached client
+# draws every erased cell as a blank in its colours, and capture-pane of
+# the observer shows the background of every cell.
+_OUTER_CONF = """\
+set -g default-terminal "screen-256color"
+set -g default-shell /bin/sh
+set -g status off
+"""
+
+_counter = 0
+
+
+class Terminal:
+    """The program (or any command) run in a detached tmux pane of its own
+    server, the way a user runs it from a shell. The screen is read from a
+    second tmux server whose pane is a read-only client of the first."""
+
+    def __init__(self, ws, command, env, width=80, height=25, stdin=None,
+                 mark=False, raw=False):
+        global _counter
+        _counter += 1
+        self.ws = ws
+        self.env = env
+        self.width = width
+        self.height = height
+        self.inner = f"in{os.getpid()}x{_counter}"
+        self.outer = f"out{os.getpid()}x{_counter}"
+        self.raw_path = ws.path("state", "raw")
+        inner_conf = ws.path("inner.conf")
+        outer_conf = ws.path("outer.conf")
+        with open(inner_conf, "w") as f:
+            f.write(_INNER_CONF)
+        with open(outer_conf, "w") as f:
+            f.write(_OUTER_CONF)
+        self._inner = ["tmux", "-u", "-L", self.inner, "-f", inner_conf]
+        self._outer = ["tmux", "-u", "-L", self.outer, "-f", outer_conf]
+        wrapped = shlex.join(["/bin/sh", ws.wrapper, ws.state, stdin or "-",
+                              "mark" if mark else "-", *command])
+        self.started = False
+        try:
+            self._tmux(self._inner, "new-session", "-d", "-s", "m", "-x",
+                       str(width), "-y", str(height), "-c", ws.cwd, wrapped)
+            self.started = True
+            attach = shlex.join(["env", "-u", "TMUX", *self._inner, "attach",
+                                 "-r", "-t", "m"])
+            self._tmux(self._outer, "new-session", "-d", "-s", "o", "-x",
+                       str(width), "-y", str(height), attach)
+            wait_until(lambda: self._tmux(self._inner, "list-clients").strip(),
+                       10, "the observer to attach")
+            if raw:
+                self._tmux(self._inner, "pipe-pane", "-t", "m", "-o",
+                           f"cat >> {shlex.quote(self.raw_path)}")
+        except BaseException:
+            self.close()
+            raise
+        open(ws.path("state", "go"), "w").close()
+
+    def _tmux(self, server, *args):
+        result = subprocess.run(server + list(args), env=self.env,
+                                capture_output=True, text=True, timeout=20)
+        if result.returncode != 0:
+            raise AssertionError(f"tmux {' '.join(args)} failed: "
+                                 f"{result.stderr.strip()}")
+        return result.stdout
+
+    def close(self):
+        for server in (self._outer, self._inner):
+            subprocess.run(server + ["kill-server"], env=self.env,
+                           capture_output=True, timeout=20)
+
+    # Typing
+
+    def type(self, text):
+        """Types text as it stands (UTF-8), no key names."""
+        if not text:
+            return
+        self._tmux(self._inner, "send-keys", "-t", "m", "-l", "--", text)
+
+    def press(self, *keys):
+        """Presses named keys: Enter, BSpace, DC, IC, Left, Home, C-c, ..."""
+        self._tmux(self._inner, "send-keys", "-t", "m", *keys)
+
+    # Reading
+
+    def screen(self):
+        capture = self._tmux(self._outer, "capture-pane", "-p", "-e", "-N",
+                             "-t", "o")
+        return Screen(capture, self.width, self.height)
+
+    def cursor(self):
+        """(row, column) of the cursor, from 1."""
+        x, y = self._tmux(self._inner, "display", "-p", "-t", "m",
+                          "#{cursor_x} #{cursor_y}").split()
+        return int(y) + 1, int(x) + 1
+
+    def pane_modes(self):
+        names = ["cursor_flag", "scroll_region_upper", "scroll_region_lower",
+                 "alternate_on", "insert_flag"]
+        values = self._tmux(self._inner, "display", "-p", "-t", "m",
+                            " ".join("#{%s}" % n for n in names)).split()
+        return dict(zip(names, values))
+
+    def describe(self):
+        try:
+            return (f"cursor at {self.cursor()}\n{self.screen().dump()}")
+        except AssertionError as error:
+            return f"(screen unreadable: {error})"
+
+    def wait_for(self, condition, what, timeout=10):
+        """Polls condition(screen) until it holds; gives the screen."""
+        def check():
+            screen = self.screen()
+            return screen if condition(screen) else None
+        return wait_until(check, timeout, what, self.describe)
+
+    def wait_for_text(self, needle, timeout=10):
+        return self.wait_for(lambda s: s.find(needle), repr(needle), timeout)
+
+    def expect(self, rows, cursor=None, columns=80, outside=False,
+               starts=None, timeout=10):
+        """Waits until every row given as {row: (text, fg, bg)} is shown
+        exactly (columns 1 to columns), every row given in starts as
+        {row: text} begins with that text, the cursor is at (row, column) if
+        given, and, with outside, nothing past the columns x 25 area is
+        coloured. Fails with every difference and the screen."""
+        last = []
+
+        def check():
+            screen = self.screen()
+            problems = []
+            for row, (text, fg, bg) in sorted(rows.items()):
+                problems += row_problems(screen, row, text, fg, bg, columns)
+            for row, text in sorted((starts or {}).items()):
+                if not screen.text(row).startswith(text):
+                    problems.append(f"row {row} is {screen.text(row)!r}, "
+                                    f"wanted it to start with {text!r}")
+            if outside:
+                problems += outside_problems(screen, columns)
+            if cursor is not None and self.cursor() != tuple(cursor):
+                problems.append(f"cursor at {self.cursor()}, wanted {cursor}")
+            last[:] = problems
+            return screen if not problems else None
+
+        return wait_until(check, timeout, "the expected screen",
+                          lambda: "\n".join(last) + "\n" + self.describe())
+
+    # The program's end
+
+    def status(self):
+        try:
+            with open(self.ws.path("state", "status")) as f:
+                return int(f.read())
+        except FileNotFoundError:
+            return None
+
+    def wait_status(self, timeout=10):
+        """The command's exit status as the shell reports it (128 + N after
+        death by signal N)."""
+        wait_until(lambda: self.status() is not None, timeout,
+                   "the program to end", self.describe)
+        return self.status()
+
+    def stty(self, when):
+        with open(self.ws.path("state", f"stty-{when}")) as f:
+            return f.read().strip()
+
+    def raw_output(self):
+        """Every byte the pane's programs wrote to the terminal."""
+        try:
+            with open(self.raw_path, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def program_pid(self, timeout=10):
+        return wait_until(lambda: find_program_pid(self.ws.cwd), timeout,
+                          "the program's process")
+
+
+def find_program_pid(cwd, binary=None):
+    """The process running the program in that current directory."""
+    binary = binary or OPTIONS.binary
+    cwd = os.path.realpath(cwd)
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            if (os.readlink(f"/proc/{name}/exe") == binary
+                    and os.readlink(f"/proc/{name}/cwd") == cwd):
+                return int(name)
+        except OSError:
+            continue
+    return None
+
+
+def start_screen_rows():
+    """The start screen, rows 1 to 25, as {row: (text, fg, bg)}."""
+    rows = {r: ("", LIGHT_GREY, BLUE) for r in range(1, 26)}
+    for r, text in enumerate(BOX, 1):
+        rows[r] = (text, LIGHT_GREY, BLUE)
+    for r, text in enumerate(WELCOME, 5):
+        rows[r] = (text, LIGHT_GREY, BLUE)
+    rows[11] = (PROMPT, LIGHT_GREY, BLUE)
+    return rows
+
+
+def final_screen_rows():
+    """The screen the program leaves after the quit phrase."""
+    rows = {r: ("", LIGHT_GREY, BLACK) for r in range(1, 26)}
+    for r, text in enumerate(BOX, 1):
+        rows[r] = (text, LIGHT_GREY, BLACK)
+    return rows
+
+
+def window_rows(lines, first=5, last=25):
+    """The text window (rows first to last) after printing these lines in
+    order from its top: it shows the last ones once they overflow."""
+    height = last - first + 1
+    shown = lines[-height:] if len(lines) > height else lines
+    rows = {r: ("", LIGHT_GREY, BLUE) for r in range(first, last + 1)}
+    for r, text in enumerate(shown, first):
+        rows[r] = (text, LIGHT_GREY, BLUE)
+    return rows
+
+
+def chunks(text, size=80):
+    return [text[i:i + size] for i in range(0, len(text), size)] or [""]
+
+
+def typed_rows(typed):
+    """The rows a prompt line takes: the prompt and the typed text,
+    wrapping after every 80 characters."""
+    return chunks(PROMPT + typed)
+
+
+def echo_rows(reversed_text):
+    """The rows an echo takes: one row up to 76 characters, else the prefix
+    alone and the text in rows of 80."""
+    if len(reversed_text) <= 76:
+        return [ECHO + reversed_text]
+    return [ECHO] + chunks(reversed_text)
+
+
+# ---------------------------------------------------------------------------
+# Redirected input and output
+
+
+class Piped:
+    def __init__(self, status, out, err):
+        self.status = status
+        self.out = out
+        self.err = err
+
+
+def run_piped(ws, input_bytes, env, command=None, timeout=30):
+    """Runs the program (or a command that ends by running it) with input
+    from a pipe and output to a file in its workspace, as
+    `printf ... | morvelin > out.txt` would."""
+    out_path = ws.path("out.txt")
+    with open(out_path, "wb") as out:
+        result = subprocess.run(command or [OPTIONS.binary],
+                                input=input_bytes, stdout=out,
+                                stderr=subprocess.PIPE, cwd=ws.cwd, env=env,
+                                timeout=timeout)
+    with open(out_path, "rb") as f:
+        return Piped(result.returncode, f.read(), result.stderr)
+
+
+class Transcript:
+    """The plain text the program writes when its output is not a
+    terminal: one line per completed row."""
+
+    def __init__(self, data):
+        self.data = data
+        self.text = data.decode("utf-8")
+        self.lines = self.text.split("\n")
+        if self.lines and self.lines[-1] == "":
+            self.lines.pop()
+
+    def plain_lines(self):
+        """The lines without trailing blanks."""
+        return [line.rstrip(" ") for line in self.lines]
+
+    def notices_per_hand_off(self):
+        """[(hand-off, number of notices)] in order: the banner (after the
+        first title box), each echo, and the farewell (after the quit
+        phrase). A notice is its three lines in a row; a notice line that is
+        not part of a whole notice is counted under "broken"."""
+        found = []
+        broken = 0
+        lines = self.plain_lines()
+        i = 0
+        while i < len(lines):
+            line = lines[i]
+            if lines[i:i + 3] == NOTICE:
+                if found:
+                    found[-1][1] += 1
+                else:
+                    broken += 1
+                i += 3
+                continue
+            if line in NOTICE:
+                broken += 1
+            elif line == BOTTOM_BORDER and not found:
+                found.append(["banner", 0])
+            elif line.startswith(ECHO):
+                found.append([line, 0])
+            elif (line.startswith(PROMPT)
+                  and line[len(PROMPT):].upper().strip(" ") == "I QUIT"):
+                found.append(["farewell", 0])
+            i += 1
+        result = [tuple(entry) for entry in found]
+        if broken:
+            result.append(("broken", broken))
+        return result
+
+
+# ---------------------------------------------------------------------------
+# Faults of the machine
+
+
+def unshare_problem():
+    """Why a private mount namespace cannot be made here, or None."""
+    if shutil.which("unshare") is None:
+        return "unshare (util-linux) is not installed"
+    result = subprocess.run(
+        ["unshare", "-m", "sh", "-c", "mount -t tmpfs -o size=4k tmpfs /mnt"],
+        capture_output=True, text=True, timeout=20)
+    if result.returncode != 0:
+        return ("a private mount namespace cannot be made here "
+                f"(unshare -m: {result.stderr.strip()})")
+    return None
+
+
+def unprivileged_prefix():
+    """The command prefix that runs a program as a user without privileges:
+    setpriv to nobody when we are root, nothing otherwise."""
+    if os.geteuid() != 0:
+        return []
+    return ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def unprivileged_problem():
+    if os.geteuid() == 0 and shutil.which("setpriv") is None:
+        return "setpriv (util-linux) is not installed"
+    if os.geteuid() == 0:
+        result = subprocess.run(unprivileged_prefix() + ["true"],
+                                capture_output=True, text=True, timeout=20)
+        if result.returncode != 0:
+            return f"cannot switch to nobody: {result.stderr.strip()}"
+    return None
+
+
+def signal_name(number):
+    return signal.Signals(number).name

@@ -1,0 +1,117 @@
+"""Ways out other than the quit phrase: Ctrl-C and SIGINT at the prompt
+(Break), and SIGTERM, SIGHUP and SIGQUIT at the prompt or while the reader
+runs. Every way out leaves the terminal as the program found it, and no
+speech file behind."""
+
+import os
+import signal
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from morvelin_e2e import (BANNER, BLUE, BOX, BREAK, DEFAULT,  # noqa: E402
+                          ECHO, HIT_ANY_KEY, LIGHT_GREY, OPTIONS, PROMPT,
+                          SPEECH_FILE, Terminal, WorkspaceTestCase, main,
+                          signal_name, start_screen_rows, wait_until)
+
+
+class WaysOutTest(WorkspaceTestCase):
+
+    def start(self, **env):
+        term = Terminal(self.ws, [OPTIONS.binary], self.ws.env(**env),
+                        mark=True)
+        self.addCleanup(term.close)
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        return term
+
+    def assertTerminalRestored(self, term, mark_at):
+        """Settings as before; cursor shown, no scroll region, no alternate
+        screen; and the shell's output after the program (MARK) is in the
+        terminal's own colours."""
+        self.assertEqual(term.stty("after"), term.stty("before"))
+        modes = term.pane_modes()
+        self.assertEqual(modes["cursor_flag"], "1", "cursor left hidden")
+        self.assertEqual((modes["scroll_region_upper"],
+                          modes["scroll_region_lower"]), ("0", "24"),
+                         "scroll region left set")
+        self.assertEqual(modes["alternate_on"], "0")
+        screen = term.wait_for_text("MARK")
+        row, col = screen.find("MARK")
+        if mark_at is not None:
+            self.assertEqual((row, col), mark_at)
+        cell = screen.cell(row, col)
+        self.assertEqual((cell.fg, cell.bg, cell.attrs),
+                         (DEFAULT, DEFAULT, frozenset()),
+                         "colours not reset at the end")
+        self.assertFalse(self.ws.speech_file_left())
+
+    def test_break_at_the_prompt(self):
+        for way in ("Ctrl-C", "SIGINT"):
+            with self.subTest(way):
+                self.setUp()
+                term = self.start()
+                term.type("abc")
+                term.expect({11: (PROMPT + "abc", LIGHT_GREY, BLUE)},
+                            cursor=(11, 8))
+                if way == "Ctrl-C":
+                    term.press("C-c")
+                else:
+                    os.kill(term.program_pid(), signal.SIGINT)
+                rows = {r: (text, LIGHT_GREY, BLUE)
+                        for r, text in enumerate(BOX, 1)}
+                rows[11] = (PROMPT + "abc" + BREAK, LIGHT_GREY, BLUE)
+                rows[12] = (HIT_ANY_KEY, LIGHT_GREY, BLUE)
+                term.expect(rows, cursor=(12, 32))
+                self.assertIsNone(term.status(), "ended without a key")
+                term.type("x")
+                self.assertEqual(term.wait_status(), 0)
+                term.expect(rows)
+                self.assertTerminalRestored(term, mark_at=(13, 1))
+                self.assertReaderRuns([BANNER])   # no farewell after Break
+                term.close()
+
+    def test_signals(self):
+        cases = [
+            # signal, where, does it end the program
+            (signal.SIGTERM, "prompt", True),
+            (signal.SIGHUP, "prompt", True),
+            (signal.SIGQUIT, "prompt", True),
+            (signal.SIGTERM, "reader", True),
+            (signal.SIGHUP, "reader", True),
+            (signal.SIGINT, "reader", False),    # ignored while waiting
+            (signal.SIGQUIT, "reader", False),
+        ]
+        for number, where, ends in cases:
+            with self.subTest(signal=signal_name(number), where=where):
+                self.setUp()
+                # The banner's reader goes on at once; the phrase's waits.
+                open(self.ws.path("log", "release-1"), "w").close()
+                term = self.start(reader="block" if where == "reader" else None)
+                pid = term.program_pid()
+                if where == "reader":
+                    term.type("hello")
+                    term.press("Enter")
+                    wait_until(lambda: os.path.exists(
+                        self.ws.path("log", "waiting-2")), 10,
+                        "the reader to start")
+                    self.assertTrue(os.path.exists(
+                        os.path.join(self.ws.cwd, SPEECH_FILE)))
+                os.kill(pid, number)
+                if ends:
+                    self.assertEqual(term.wait_status(), 128 + number)
+                    self.assertTerminalRestored(term, mark_at=None)
+                else:
+                    open(self.ws.path("log", "release-all"), "w").close()
+                    term.expect({12: (ECHO + "OLLEH", LIGHT_GREY, BLUE),
+                                 14: (PROMPT, LIGHT_GREY, BLUE)},
+                                cursor=(14, 5))
+                    self.assertIsNone(term.status())
+                    term.type("i quit")
+                    term.press("Enter")
+                    self.assertEqual(term.wait_status(), 0)
+                    self.assertFalse(self.ws.speech_file_left())
+                term.close()
+
+
+if __name__ == "__main__":
+    main()

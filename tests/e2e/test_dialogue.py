@@ -1,0 +1,229 @@
+"""The dialogue in a real terminal: the start screen, phrases and their
+echoes, scrolling below the title box, the quit phrase and the screen the
+program leaves, and what the reader script is given."""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from morvelin_e2e import (BANNER, BLUE, BOX, ECHO, FAREWELL,  # noqa: E402
+                          HIT_ANY_KEY, INPUT_PAST_END, LIGHT_GREY, OPTIONS,
+                          PROMPT, WELCOME, Terminal, WorkspaceTestCase,
+                          echo_rows, final_screen_rows, main,
+                          start_screen_rows, typed_rows, window_rows)
+
+
+def letters(count):
+    """A phrase of count lower-case letters and digits, different enough
+    that a wrong order shows."""
+    alphabet = "abcdefghijklmnopqrstuvwxyz0123456789"
+    return "".join(alphabet[i % len(alphabet)] for i in range(count))
+
+
+class DialogueTest(WorkspaceTestCase):
+
+    def start(self, width=80, height=25, raw=False, **env):
+        term = Terminal(self.ws, [OPTIONS.binary], self.ws.env(**env),
+                        width=width, height=height, raw=raw)
+        self.addCleanup(term.close)
+        return term
+
+    def say(self, term, lines, phrase, wait=True):
+        """Types a phrase and Enter at the prompt; extends the window's line
+        stream with what must follow, and waits until it shows."""
+        term.type(phrase)
+        term.press("Enter")
+        lines[-1:] = typed_rows(phrase)
+        lines += echo_rows(reverse_echo_cp(phrase)) + ["", PROMPT]
+        if wait:
+            term.expect(window_rows(lines))
+
+    def quit_and_check_final_screen(self, term, phrase="i quit",
+                                    outside=False):
+        term.type(phrase)
+        term.press("Enter")
+        term.expect(final_screen_rows(), cursor=(5, 1), outside=outside)
+        self.assertEqual(term.wait_status(), 0)
+        self.assertEqual(term.stty("after"), term.stty("before"))
+        self.assertFalse(self.ws.speech_file_left())
+
+    def test_start_screen_cell_by_cell(self):
+        term = self.start()
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        self.assertEqual(term.pane_modes()["cursor_flag"], "1",
+                         "the cursor shows while the prompt waits")
+        self.assertEqual(term.pane_modes()["alternate_on"], "0")
+        self.assertReaderRuns([BANNER])
+        self.quit_and_check_final_screen(term)
+        self.assertReaderRuns([BANNER, FAREWELL])
+
+    def test_larger_terminal_is_coloured_only_in_the_top_left_80_by_25(self):
+        term = self.start(width=100, height=30)
+        term.expect(start_screen_rows(), cursor=(11, 5), outside=True)
+        lines = WELCOME + ["", PROMPT]
+        self.say(term, lines, "Hello there", wait=False)
+        term.expect(window_rows(lines), outside=True)
+        self.quit_and_check_final_screen(term, outside=True)
+
+    def test_phrases_are_echoed_reversed_in_capitals_and_spoken(self):
+        term = self.start()
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        lines = WELCOME + ["", PROMPT]
+        phrases = [
+            ("Hello there", b"EREHT OLLEH"),
+            ("a, b", b"B ,A"),
+            ("RACECAR", b"RACECAR"),
+            ("I Quit.", b".TIUQ I"),       # the full stop makes it a phrase
+            ("I  QUIT", b"TIUQ  I"),       # so do two blanks inside
+            ("", b""),                     # empty: the prefix alone
+            ("   ", b""),                  # blanks only: the same
+            ("  ab  ", b"BA"),             # blanks at the ends are dropped
+            ("x{|}~y", b"Y~}|{X"),         # only a to z change case
+        ]
+        for phrase, _ in phrases:
+            self.say(term, lines, phrase)
+        self.assertEqual(term.cursor(), (25, 5))
+        self.quit_and_check_final_screen(term)
+        self.assertReaderRuns([BANNER] + [spoken for _, spoken in phrases] +
+                              [FAREWELL])
+
+    def test_echo_shapes_at_76_77_and_255_characters(self):
+        term = self.start(raw=True)
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        lines = WELCOME + ["", PROMPT]
+        # 76: prefix and text fill the row; 77: the prefix alone, then the
+        # text; 255: the prefix row, then rows of 80, 80, 80 and 15.
+        for length in (76, 77):
+            self.say(term, lines, letters(length))
+        term.type(letters(255))
+        term.expect(window_rows(lines[:-1] + typed_rows(letters(255))),
+                    cursor=(22, 20))
+        bells = term.raw_output().count(b"\x07")
+        term.type("Z")  # the 256th character is refused with a beep
+        term.press("Enter")
+        lines[-1:] = typed_rows(letters(255))
+        lines += echo_rows(reverse_echo_cp(letters(255))) + ["", PROMPT]
+        self.assertEqual([len(r) for r in echo_rows(letters(255))],
+                         [4, 80, 80, 80, 15])
+        term.expect(window_rows(lines))
+        self.assertGreater(term.raw_output().count(b"\x07"), bells,
+                           "no beep for the 256th character")
+        self.quit_and_check_final_screen(term)
+        self.assertReaderRuns(
+            [BANNER] + [letters(n).upper()[::-1].encode() for n in
+                        (76, 77, 255)] + [FAREWELL])
+
+    def test_scrolling_keeps_the_title_box_and_wraps_at_the_last_row(self):
+        term = self.start()
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        lines = WELCOME + ["", PROMPT]
+        for n in range(1, 11):
+            self.say(term, lines, f"phrase number {n}")
+        top = {r: (text, LIGHT_GREY, BLUE) for r, text in enumerate(BOX, 1)}
+        top[4] = ("", LIGHT_GREY, BLUE)
+        term.expect({**top, **window_rows(lines)}, cursor=(25, 5))
+        # A line typed on the last row wraps and scrolls the window while it
+        # is edited; the echo after it scrolls on.
+        long_phrase = letters(100)
+        term.type(long_phrase)
+        term.expect({**top, 24: ((PROMPT + long_phrase)[:80], LIGHT_GREY, BLUE),
+                     25: (long_phrase[76:], LIGHT_GREY, BLUE)},
+                    cursor=(25, 25))
+        term.press("Enter")
+        lines[-1:] = typed_rows(long_phrase)
+        lines += echo_rows(reverse_echo_cp(long_phrase)) + ["", PROMPT]
+        term.expect({**top, **window_rows(lines)}, cursor=(25, 5))
+        self.quit_and_check_final_screen(term)
+
+    def test_quit_phrases_end_the_dialogue(self):
+        # Each of these is "I QUIT" once a to z are upper-cased and blanks at
+        # the ends are dropped; Tab types blanks.
+        for phrase, keys in [("i quit", []), ("I Quit", []),
+                             ("   I QUIT  ", []), ("I QUIT", ["Tab"])]:
+            with self.subTest(phrase=phrase, keys=keys):
+                self.setUp()
+                term = self.start(raw=True)
+                term.expect(start_screen_rows(), cursor=(11, 5))
+                term.type(phrase)
+                if keys:
+                    term.press(*keys)
+                self.quit_and_check_final_screen(term, phrase="")
+                self.assertReaderRuns([BANNER, FAREWELL])
+                modes = term.pane_modes()
+                self.assertEqual(modes["cursor_flag"], "1", "cursor hidden")
+                self.assertEqual((modes["scroll_region_upper"],
+                                  modes["scroll_region_lower"]), ("0", "24"),
+                                 "scroll region left set")
+                self.assertEqual(modes["alternate_on"], "0")
+                shapes = re.findall(rb"\x1b\[([0-9]*) q", term.raw_output())
+                if shapes:
+                    self.assertIn(shapes[-1], (b"", b"0"),
+                                  "cursor shape not put back")
+                term.close()
+
+    def test_reader_output_stays_and_the_dialogue_continues_after_it(self):
+        term = self.start(reader="print")
+        # The banner's reader prints on row 4, before the text window exists.
+        rows = start_screen_rows()
+        rows[4] = ("reader spoke", LIGHT_GREY, BLUE)
+        term.expect({r: rows[r] for r in (1, 2, 3, 5, 6, 7, 8, 9, 11)},
+                    cursor=(11, 5))
+        self.assertEqual(term.screen().text(4).rstrip(), "reader spoke")
+        term.type("hi")
+        term.press("Enter")
+        term.wait_for_text(ECHO + "IH")
+        screen = term.expect({12: (ECHO + "IH", LIGHT_GREY, BLUE),
+                              14: ("", LIGHT_GREY, BLUE),
+                              15: (PROMPT, LIGHT_GREY, BLUE)}, cursor=(15, 5))
+        self.assertEqual(screen.text(13).rstrip(), "reader spoke")
+        self.quit_and_check_final_screen(term)
+
+    def test_piped_phrase_with_control_bytes_shows_glyphs_and_clears_nothing(
+            self):
+        fifo = self.ws.path("input")
+        os.mkfifo(fifo)
+        # Held open for reading and writing: the program's open never blocks
+        # and it sees the end of input only when this end is closed.
+        writer = os.open(fifo, os.O_RDWR)
+        self.addCleanup(lambda: closed_quietly(writer))
+        term = Terminal(self.ws, [OPTIONS.binary], self.ws.env(), stdin=fifo)
+        self.addCleanup(term.close)
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        os.write(writer, b"x\x1b[2Jy\x01\x7f\n")
+        rows = start_screen_rows()
+        rows[11] = (PROMPT + "x\u2190[2Jy\u263a\u2302", LIGHT_GREY, BLUE)
+        rows[12] = (ECHO + "\u2302\u263aYJ2[\u2190X", LIGHT_GREY, BLUE)
+        rows[13] = ("", LIGHT_GREY, BLUE)
+        rows[14] = (PROMPT, LIGHT_GREY, BLUE)
+        term.expect(rows)
+        self.assertReaderRuns([BANNER, b"\x7f\x01YJ2[\x1bX"])
+        # The end of redirected input is the fatal end, with no wait for a
+        # key: the keyboard is not the console.
+        os.close(writer)
+        screen = term.wait_for(lambda s: s.find("Input past end of file"),
+                               "the fatal end")
+        row, _ = screen.find("Input past end of file")
+        self.assertRegex(screen.text(row).rstrip(), INPUT_PAST_END)
+        self.assertEqual(term.wait_status(), 0)
+        self.assertIsNone(term.screen().find(HIT_ANY_KEY))
+        self.assertEqual(term.stty("after"), term.stty("before"))
+
+
+def closed_quietly(fd):
+    try:
+        os.close(fd)
+    except OSError:
+        pass
+
+
+def reverse_echo_cp(phrase):
+    """The echo of a typed phrase: a to z upper-cased, blanks at the ends
+    dropped, reversed (other characters unchanged)."""
+    upper = "".join(c.upper() if "a" <= c <= "z" else c for c in phrase)
+    return upper.strip(" ")[::-1]
+
+
+if __name__ == "__main__":
+    main()
