@@ -1,0 +1,138 @@
+#include "platform/posix/key_decoder.h"
+
+#include <string>
+
+#include "gtest/gtest.h"
+#include "tests/posix/key_names.h"
+
+namespace morvelin {
+namespace {
+
+using namespace std::string_literals;
+
+// Feeds the bytes one by one and then, if asked, the pause that follows when
+// nothing more comes.
+std::string Decode(const std::string& bytes, bool pause_at_end) {
+  KeyDecoder decoder;
+  std::string keys;
+  Key key{};
+  for (unsigned char byte : bytes) {
+    decoder.Feed(byte);
+    while (decoder.TakeKey(&key)) keys += KeyName(key);
+  }
+  if (pause_at_end) decoder.Pause();
+  while (decoder.TakeKey(&key)) keys += KeyName(key);
+  return keys;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  const char* keys;
+};
+
+void Check(const Case* cases, size_t count, bool pause_at_end) {
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(Decode(cases[i].bytes, pause_at_end), cases[i].keys)
+        << cases[i].name;
+  }
+}
+
+TEST(KeyDecoderTest, CharactersAndControlBytes) {
+  const Case cases[] = {
+      {"printable ASCII", " az~AZ09", " az~AZ09"},
+      {"e acute", "\xC3\xA9", "<82>"},
+      {"box drawing", "\xE2\x94\x82", "<B3>"},
+      {"smiley", "\xE2\x98\xBA", "<01>"},
+      {"house", "\xE2\x8C\x82", "<7F>"},
+      {"no-break space", "\xC2\xA0", "<FF>"},
+      {"euro has no CP437 form", "\xE2\x82\xAC", "{Refused}"},
+      {"emoji has no CP437 form", "\xF0\x9F\x98\x80", "{Refused}"},
+      {"lone continuation byte", "\x82", "<82>"},
+      {"broken sequence keeps the next byte",
+       "\xC3"
+       "a",
+       "<C3>a"},
+      {"overlong form", "\xC0\xAF", "<C0><AF>"},
+      {"surrogate", "\xED\xA0\x80", "<ED><A0><80>"},
+      {"backspace forms", "\x7F\x08", "{BS}{BS}"},
+      {"tab", "\t", "{Tab}"},
+      {"CR", "\r", "{Enter}"},
+      {"LF", "\n", "{Enter}"},
+      {"CR LF is one Enter", "\r\n", "{Enter}"},
+      {"LF CR is two", "\n\r", "{Enter}{Enter}"},
+      {"two CRs", "\r\r", "{Enter}{Enter}"},
+      {"CR LF LF", "\r\n\n", "{Enter}{Enter}"},
+      {"Ctrl-C", "\x03", "{Break}"},
+      {"emacs keys", "\x01\x05\x02\x06\x04\x15",
+       "{Home}{End}{Left}{Right}{Del}{Esc}"},
+      {"other control bytes do nothing", "\x00\x07\x0B\x0C\x0E\x1A\x1C\x1F"s,
+       ""},
+  };
+  Check(cases, sizeof cases / sizeof cases[0], false);
+}
+
+TEST(KeyDecoderTest, EscapeSequences) {
+  const Case cases[] = {
+      {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", "{Up}{Down}{Right}{Left}"},
+      {"SS3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", "{Up}{Down}{Right}{Left}"},
+      {"Home forms", "\x1b[H\x1bOH\x1b[1~\x1b[7~", "{Home}{Home}{Home}{Home}"},
+      {"End forms", "\x1b[F\x1bOF\x1b[4~\x1b[8~", "{End}{End}{End}{End}"},
+      {"Ins and Del", "\x1b[2~\x1b[3~", "{Ins}{Del}"},
+      {"modified arrow swallowed", "\x1b[1;5Ca", "a"},
+      {"function keys swallowed", "\x1b[15~\x1bOP\x1b[[A\x1b[24~x", "x"},
+      {"SS3 with parameters swallowed", "\x1bO2Px", "x"},
+      {"private CSI swallowed", "\x1b[?1;2cx", "x"},
+      {"Alt and a letter swallowed", "\x1bxy", "y"},
+      {"Alt and Backspace swallowed", "\x1b\x7fy", "y"},
+      {"Alt and a UTF-8 character swallowed", "\x1b\xC3\xA9y", "y"},
+      {"Esc Esc: the first is a key", "\x1b\x1b[A", "{Esc}{Up}"},
+      {"Esc and Enter", "\x1b\r", "{Esc}{Enter}"},
+      {"Ctrl-C breaks off a sequence", "\x1b[1\x03", "{Break}"},
+      {"sequence then text", "\x1b[Cab", "{Right}ab"},
+  };
+  Check(cases, sizeof cases / sizeof cases[0], false);
+}
+
+TEST(KeyDecoderTest, PauseEndsALoneEscAndDropsUnfinishedSequences) {
+  const Case cases[] = {
+      {"lone Esc", "\x1b", "{Esc}"},
+      {"Esc after text", "ab\x1b", "ab{Esc}"},
+      {"unfinished CSI", "\x1b[1;", ""},
+      {"unfinished SS3", "\x1bO", ""},
+      {"unfinished UTF-8 taken as bytes", "\xE2\x94", "<E2><94>"},
+      {"nothing pending", "a", "a"},
+  };
+  Check(cases, sizeof cases / sizeof cases[0], true);
+}
+
+TEST(KeyDecoderTest, WaitsOnlyInsideASequence) {
+  KeyDecoder decoder;
+  EXPECT_FALSE(decoder.Pending());
+  decoder.Feed(0x1B);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed('[');
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed('A');
+  EXPECT_FALSE(decoder.Pending());
+  decoder.Feed(0xC3);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed(0xA9);
+  EXPECT_FALSE(decoder.Pending());
+  decoder.Feed('\r');
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, ResetForgetsHalfASequence) {
+  KeyDecoder decoder;
+  decoder.Feed(0x1B);
+  decoder.Feed('[');
+  decoder.Reset();
+  decoder.Feed('A');
+  Key key{};
+  ASSERT_TRUE(decoder.TakeKey(&key));
+  EXPECT_EQ(KeyName(key), "A");
+}
+
+}  // namespace
+}  // namespace morvelin

@@ -1,0 +1,137 @@
+#include "platform/posix/terminal_restore.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "platform/posix/leftover_file.h"
+#include "platform/posix/terminal_mode.h"
+#include "platform/posix/vt_sequences.h"
+#include "tests/posix/temp_dir.h"
+
+namespace morvelin {
+namespace {
+
+// A pseudo-terminal whose settings the program changes in a child process,
+// and a pipe that stands in for the screen.
+class TerminalRestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    ASSERT_EQ(pipe(screen_), 0);
+  }
+  void TearDown() override {
+    close(screen_[0]);
+    if (screen_[1] >= 0) close(screen_[1]);
+    close(slave_);
+    close(master_);
+  }
+
+  // Runs `end` in a child that has put the terminal into raw mode and
+  // created the speech file; returns its wait status.
+  int RunChild(void (*end)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+      rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      TerminalMode mode(slave_);
+      if (!mode.EnterRaw()) _exit(90);
+      PrepareTerminalRestore(screen_[1], slave_, &mode.Original());
+      if (!InstallFatalSignalHandlers()) _exit(91);
+      const int fd = open("MORVELIN.TMP", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0) _exit(92);
+      close(fd);
+      RememberLeftoverFile("MORVELIN.TMP");
+      end();
+      _exit(0);
+    }
+    close(screen_[1]);
+    screen_[1] = -1;
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    return status;
+  }
+
+  void ExpectRestored() {
+    std::string expected;
+    AppendTerminalRestore(&expected);
+    char buffer[256];
+    const ssize_t got = read(screen_[0], buffer, sizeof buffer);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), expected);
+    termios after = {};
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
+    EXPECT_EQ(after.c_cflag, before_.c_cflag);
+    EXPECT_FALSE(Exists("MORVELIN.TMP"));
+  }
+
+  TempDir dir_;
+  int master_ = -1;
+  int slave_ = -1;
+  int screen_[2] = {-1, -1};
+  termios before_ = {};
+};
+
+TEST_F(TerminalRestoreTest, NormalEnd) {
+  const int status = RunChild([] { RestoreTerminal(); });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectRestored();
+}
+
+TEST_F(TerminalRestoreTest, RawModeReallyChangesTheSettings) {
+  const int status = RunChild([] { _exit(0); });
+  ASSERT_TRUE(WIFEXITED(status));
+  termios after = {};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(after.c_iflag & (ICRNL | IXON), 0u);
+}
+
+struct SignalCase {
+  const char* name;
+  int signal_number;
+  void (*end)();
+};
+
+TEST_F(TerminalRestoreTest, FatalSignalsRestoreAndEndByTheSameSignal) {
+  static const SignalCase cases[] = {
+      {"SIGTERM", SIGTERM, [] { raise(SIGTERM); }},
+      {"SIGHUP", SIGHUP, [] { raise(SIGHUP); }},
+      {"SIGQUIT", SIGQUIT, [] { raise(SIGQUIT); }},
+      {"SIGPIPE", SIGPIPE, [] { raise(SIGPIPE); }},
+      {"SIGSEGV", SIGSEGV, [] { raise(SIGSEGV); }},
+      {"SIGBUS", SIGBUS, [] { raise(SIGBUS); }},
+      {"SIGFPE", SIGFPE, [] { raise(SIGFPE); }},
+      {"SIGILL", SIGILL, [] { raise(SIGILL); }},
+      {"abort", SIGABRT, [] { std::abort(); }},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const int status = RunChild(c.end);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    ExpectRestored();
+  }
+}
+
+}  // namespace
+}  // namespace morvelin

@@ -1,0 +1,76 @@
+#include "platform/posix/vt_sequences.h"
+
+#include <string>
+
+#include "gtest/gtest.h"
+
+namespace morvelin {
+namespace {
+
+TEST(VtSequencesTest, ExactBytes) {
+  struct Case {
+    const char* name;
+    void (*append)(std::string*);
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"CUP", [](std::string* o) { AppendCursorPosition(o, 25, 80); },
+       "\x1b[25;80H"},
+      {"CUP home", [](std::string* o) { AppendCursorPosition(o, 1, 1); },
+       "\x1b[1;1H"},
+      {"grey on blue",
+       [](std::string* o) { AppendColours(o, MakeAttribute(7, 1)); },
+       "\x1b[37;44m"},
+      {"grey on black",
+       [](std::string* o) { AppendColours(o, MakeAttribute(7, 0)); },
+       "\x1b[37;40m"},
+      {"red on cyan",
+       [](std::string* o) { AppendColours(o, MakeAttribute(4, 3)); },
+       "\x1b[31;46m"},
+      {"brown on magenta",
+       [](std::string* o) { AppendColours(o, MakeAttribute(6, 5)); },
+       "\x1b[33;45m"},
+      {"bright blue on brown",
+       [](std::string* o) { AppendColours(o, MakeAttribute(9, 6)); },
+       "\x1b[94;43m"},
+      {"white on red",
+       [](std::string* o) { AppendColours(o, MakeAttribute(15, 4)); },
+       "\x1b[97;41m"},
+      {"dark grey on green",
+       [](std::string* o) { AppendColours(o, MakeAttribute(8, 2)); },
+       "\x1b[90;42m"},
+      {"default colours", AppendDefaultColours, "\x1b[0m"},
+      {"scroll region", [](std::string* o) { AppendScrollRegion(o, 5, 25); },
+       "\x1b[5;25r"},
+      {"no scroll region", AppendResetScrollRegion, "\x1b[r"},
+      {"ECH", [](std::string* o) { AppendEraseCharacters(o, 80); }, "\x1b[80X"},
+      {"ED", AppendEraseDisplay, "\x1b[2J"},
+      {"show cursor", AppendShowCursor, "\x1b[?25h"},
+      {"hide cursor", AppendHideCursor, "\x1b[?25l"},
+      {"underline",
+       [](std::string* o) { AppendCursorShape(o, CursorShape::kUnderline); },
+       "\x1b[3 q"},
+      {"block",
+       [](std::string* o) { AppendCursorShape(o, CursorShape::kBlock); },
+       "\x1b[1 q"},
+      {"normal shape", AppendNormalCursorShape, "\x1b[0 q"},
+      {"autowrap off", [](std::string* o) { AppendAutowrap(o, false); },
+       "\x1b[?7l"},
+      {"autowrap on", [](std::string* o) { AppendAutowrap(o, true); },
+       "\x1b[?7h"},
+      {"DSR", AppendCursorQuery, "\x1b[6n"},
+      {"bell", AppendBell, "\a"},
+      {"restore", AppendTerminalRestore,
+       "\x1b"
+       "7\x1b[r\x1b"
+       "8\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "before";
+    c.append(&out);
+    EXPECT_EQ(out, std::string("before") + c.bytes) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace morvelin
