@@ -5,7 +5,9 @@
 # commands rather than keys:
 #   FFFFh  Ctrl-Break: calls INT 1Bh as the BIOS does, and types nothing;
 #   FFFEh  a pause: the next check for a key finds none, so a program that
-#          drops its type-ahead stops there.
+#          drops its type-ahead stops there;
+#   FFFDh  a snapshot of kind "K" (see snapshot.inc) when the program next
+#          asks for a key, with the screen and cursor as it shows them then.
 # When the list is used up, the calls go on to the BIOS.
 
         .code16
@@ -16,6 +18,7 @@ _start:
 
 kCtrlBreak = 0xffff
 kPause = 0xfffe
+kSnapshot = 0xfffd
 
 keyboard_handler:
         cmpb    $0x00, %ah
@@ -40,11 +43,15 @@ take_next:
         movw    %cs:keys(%bx), %bx
         cmpw    $kPause, %bx
         je      take_next
-        cmpw    $kCtrlBreak, %bx
+        cmpw    $kSnapshot, %bx
         jne     1f
+        call    snapshot
+        jmp     take_next
+1:      cmpw    $kCtrlBreak, %bx
+        jne     2f
         int     $0x1b
         jmp     take_next
-1:      movw    %bx, %ax
+2:      movw    %bx, %ax
         popw    %bx
         iret
 take_chain:
@@ -60,7 +67,11 @@ peek_key:
         movw    %cs:keys(%bx), %bx
         cmpw    $kPause, %bx
         je      1f
-        cmpw    $kCtrlBreak, %bx
+        cmpw    $kSnapshot, %bx
+        jne     3f
+        call    snapshot
+        jmp     1f
+3:      cmpw    $kCtrlBreak, %bx
         jne     2f
         int     $0x1b
 1:      incw    %cs:position
@@ -73,6 +84,26 @@ peek_key:
         cmpw    $0, %cs:one             # ZF clear: a key in AX
         sti
         lret    $2
+
+# Called from the program's own INT 16h call, outside DOS, so DOS may be
+# used. Keeps every register of the caller.
+snapshot:
+        pushaw
+        pushw   %ds
+        pushw   %es
+        pushw   %cs
+        popw    %ds
+        pushw   %cs
+        popw    %es
+        cld
+        call    write_snapshot
+        popw    %es
+        popw    %ds
+        popaw
+        ret
+
+        SNAPSHOT_KIND = 'K'
+#include "snapshot.inc"
 
 old_keyboard:
         .word   0, 0

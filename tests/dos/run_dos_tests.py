@@ -16,6 +16,7 @@ screens the console must show.
 
 import argparse
 import concurrent.futures
+import copy
 import os
 import shutil
 import subprocess
@@ -47,6 +48,7 @@ GREY_HOME = 0x47E0
 # Commands of KEYS.COM.
 CTRL_BREAK = 0xFFFF
 PAUSE = 0xFFFE
+SNAPSHOT = 0xFFFD
 
 TOP_BORDER = b"\xda" + b"\xc4" * 78 + b"\xbf"
 TITLE_ROW = (b"\xb3  MORVELIN V2.5 * KELDORWAY").ljust(79) + b"\xb3"
@@ -102,9 +104,11 @@ class Snapshot:
     """One SNAPnnn.BIN: the screen, the cursor, the tail, the speech file."""
 
     def __init__(self, data, name):
-        if data[:4] != b"MSNP":
+        if data[:3] != b"MSN" or data[3:4] not in (b"P", b"K"):
             raise ValueError(f"{name} is no snapshot")
         self.name = name
+        # P: taken by SNAP.COM; K: by KEYS.COM while the program reads keys.
+        self.kind = data[3:4].decode()
         video = data[4:4004]
         self.glyphs = [video[2 * i] for i in range(ROWS * COLUMNS)]
         self.attributes = [video[2 * i + 1] for i in range(ROWS * COLUMNS)]
@@ -409,7 +413,11 @@ class Run:
 
     def hand_offs(self):
         """The snapshots taken by the interpreter, one per speech hand-off."""
-        return self.snapshots[:-1]
+        return [s for s in self.snapshots[:-1] if s.kind == "P"]
+
+    def while_typing(self):
+        """The snapshots that the key script asked for."""
+        return [s for s in self.snapshots if s.kind == "K"]
 
     def final(self):
         check(not self.timed_out, "DOSBox did not finish: the program hung")
@@ -533,6 +541,51 @@ def editing_keys(run):
     for snapshot, text in zip(run.hand_offs()[1:], typed):
         screen.phrase(text, text.upper()[::-1])
         check_screen(screen, snapshot, cursor=screen.cursor())
+
+
+UNDERLINE = (6, 7)  # overwrite mode
+BLOCK = (0, 7)  # insert mode
+
+
+@case
+def the_line_while_it_is_edited(run):
+    long_text = b"0123456789" * 9
+    run.start(
+        keys(b"hello", SNAPSHOT, HOME, SNAPSHOT, INS, b"XY", SNAPSHOT, ENTER)
+        + keys(long_text, SNAPSHOT, HOME, SNAPSHOT, DEL, ENTER)
+        + QUIT
+    )
+    check_normal_end(run, [b"OLLEHYX", long_text[1:][::-1]])
+    typing = run.while_typing()
+    check(len(typing) == 5, f"{len(typing)} snapshots while typing")
+
+    def check_editing(before, snapshot, text, cursor, shape):
+        shown = copy.deepcopy(before)
+        shown.print(PROMPT + text)
+        check_screen(shown, snapshot, cursor=cursor)
+        check(snapshot.cursor_shape == shape, f"cursor shape {snapshot.cursor_shape}")
+
+    screen = ExpectedScreen.welcomed()
+    screen.print(b"", True)
+    row = screen.row
+    check_editing(screen, typing[0], b"hello", (row, 10), UNDERLINE)
+    check_editing(screen, typing[1], b"hello", (row, 5), UNDERLINE)
+    check_editing(screen, typing[2], b"XYhello", (row, 7), BLOCK)
+    screen.print(PROMPT + b"XYhello", True)
+    screen.print(ECHO)
+    screen.print(b"OLLEHYX", True)
+    screen.print(b"", True)
+    # A line longer than the row wraps while it is edited; Home goes back
+    # to its first row, and the next line starts in overwrite mode again.
+    row = screen.row
+    check_editing(screen, typing[3], long_text, (row + 1, 15), UNDERLINE)
+    check_editing(screen, typing[4], long_text, (row, 5), UNDERLINE)
+    # Enter on the line's first row: the echo follows its last row.
+    screen.print(PROMPT + long_text[1:], True)
+    screen.print(ECHO)
+    screen.print(long_text[1:][::-1], True)
+    screen.phrase(b"i quit")
+    check_screen(screen, run.hand_offs()[-1], cursor=screen.cursor())
 
 
 @case
@@ -711,15 +764,14 @@ def redirected_input(run):
 
 @case
 def redirected_input_line_ends_and_limit(run):
-    # A lone CR ends a line too; a line over 255 bytes keeps its first 255;
-    # Ctrl-Z ends the input like the end of the file.
-    run.start(stdin=b"one\rtwo\n" + b"y" * 300 + b"\r\nI QUIT\r\n\x1aignored\r\n")
+    # A lone CR ends a line too; a line over 255 bytes keeps its first 255.
+    run.start(stdin=b"one\rtwo\n" + b"y" * 300 + b"\r\nI QUIT\r\n")
     check_normal_end(run, [b"ENO", b"OWT", b"Y" * 255])
 
 
-@case
-def redirected_input_ends(run):
-    run.start(stdin=b"Hello\r\n")
+def check_input_past_end(run):
+    """"Hello" read from the input, then its end: the fatal end, with no
+    wait for a key, and the dialogue's screen left as it is."""
     final = run.final()
     check(run.exit_code == 0, f"exit code {run.exit_code}")
     screen = ExpectedScreen.welcomed()
@@ -732,6 +784,19 @@ def redirected_input_ends(run):
         True,
     )
     check_screen(screen, final, cursor=screen.cursor())
+
+
+@case
+def redirected_input_ends(run):
+    run.start(stdin=b"Hello\r\n")
+    check_input_past_end(run)
+
+
+@case
+def ctrl_z_ends_redirected_input(run):
+    # The end-of-file mark of DOS text files: nothing after it is read.
+    run.start(stdin=b"Hello\r\n\x1aI QUIT\r\n")
+    check_input_past_end(run)
 
 
 def screen_rows(snapshot):
