@@ -3,8 +3,9 @@
 # script READTEMP.BAT (found on PATH): records every run, then acts as asked.
 #
 # MORVELIN_E2E_LOG     folder of records: run-N/argv (NUL-separated arguments),
-#                      run-N/kind (file, absent, directory, link, other) and
+#                      run-N/kind (file, absent, directory, link, other),
 #                      run-N/speech (a copy of MORVELIN.TMP when it is a file)
+#                      and run-N/stty (stty -g, when it runs in a terminal)
 # MORVELIN_E2E_READER  what to do after recording: "delete" removes
 #                      MORVELIN.TMP, "print" prints one line, "block" waits
 #                      until the file release-N (N: this run's number) or
@@ -20,6 +21,8 @@ mkdir "$record"
 : >"$record/argv"
 for argument in "$@"; do printf '%s\0' "$argument" >>"$record/argv"; done
 pwd >"$record/cwd"
+# The terminal settings the reader was given, when it has a terminal.
+if [ -t 0 ]; then stty -g >"$record/stty"; fi
 if [ -L MORVELIN.TMP ]; then
   echo link >"$record/kind"
 elif [ -d MORVELIN.TMP ]; then

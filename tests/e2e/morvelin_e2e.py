@@ -137,6 +137,10 @@ class Run:
             self.kind = f.read().strip()
         with open(os.path.join(folder, "cwd")) as f:
             self.cwd = f.read().strip()
+        self.stty = None
+        if os.path.exists(os.path.join(folder, "stty")):
+            with open(os.path.join(folder, "stty")) as f:
+                self.stty = f.read().strip()
         self.speech = None
         speech_copy = os.path.join(folder, "speech")
         if os.path.exists(speech_copy):
@@ -492,6 +496,11 @@ class Terminal:
         if not text:
             return
         self._tmux(self._inner, "send-keys", "-t", "m", "-l", "--", text)
+
+    def send_bytes(self, data):
+        """Sends raw bytes to the program, as one burst."""
+        self._tmux(self._inner, "send-keys", "-t", "m", "-H",
+                   *[f"{b:02x}" for b in data])
 
     def press(self, *keys):
         """Presses named keys: Enter, BSpace, DC, IC, Left, Home, C-c, ..."""

@@ -1,6 +1,6 @@
 """Ways out other than the quit phrase: Ctrl-C and SIGINT at the prompt
-(Break), and SIGTERM, SIGHUP and SIGQUIT at the prompt or while the reader
-runs. Every way out leaves the terminal as the program found it, and no
+(Break), and SIGTERM, SIGHUP, SIGQUIT and a crash signal at the prompt or
+while the reader runs. Every way out leaves the terminal as the program found it, and no
 speech file behind."""
 
 import os
@@ -76,6 +76,7 @@ class WaysOutTest(WorkspaceTestCase):
             (signal.SIGTERM, "prompt", True),
             (signal.SIGHUP, "prompt", True),
             (signal.SIGQUIT, "prompt", True),
+            (signal.SIGSEGV, "prompt", True),      # as a crash would
             (signal.SIGTERM, "reader", True),
             (signal.SIGHUP, "reader", True),
             (signal.SIGINT, "reader", False),    # ignored while waiting

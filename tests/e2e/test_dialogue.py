@@ -12,7 +12,8 @@ from morvelin_e2e import (BANNER, BLUE, BOX, ECHO, FAREWELL,  # noqa: E402
                           HIT_ANY_KEY, INPUT_PAST_END, LIGHT_GREY, OPTIONS,
                           PROMPT, WELCOME, Terminal, WorkspaceTestCase,
                           echo_rows, final_screen_rows, main,
-                          start_screen_rows, typed_rows, window_rows)
+                          start_screen_rows, typed_rows, wait_until,
+                          window_rows)
 
 
 def letters(count):
@@ -60,7 +61,13 @@ class DialogueTest(WorkspaceTestCase):
         self.assertReaderRuns([BANNER, FAREWELL])
 
     def test_larger_terminal_is_coloured_only_in_the_top_left_80_by_25(self):
-        term = self.start(width=100, height=30)
+        # The terminal is full of text when the program starts: the first
+        # mode switch clears all of it.
+        fill = ('i=0; while [ "$i" -lt 40 ]; do printf "%0100d" 0; '
+                'i=$((i + 1)); done; exec "$0"')
+        term = Terminal(self.ws, ["sh", "-c", fill, OPTIONS.binary],
+                        self.ws.env(), width=100, height=30)
+        self.addCleanup(term.close)
         term.expect(start_screen_rows(), cursor=(11, 5), outside=True)
         lines = WELCOME + ["", PROMPT]
         self.say(term, lines, "Hello there", wait=False)
@@ -179,6 +186,47 @@ class DialogueTest(WorkspaceTestCase):
                               15: (PROMPT, LIGHT_GREY, BLUE)}, cursor=(15, 5))
         self.assertEqual(screen.text(13).rstrip(), "reader spoke")
         self.quit_and_check_final_screen(term)
+
+    def test_too_small_terminal_is_refused_before_drawing(self):
+        term = Terminal(self.ws, [OPTIONS.binary], self.ws.env(), width=79,
+                        height=25)
+        self.addCleanup(term.close)
+        self.assertNotEqual(term.wait_status(), 0)
+        screen = term.screen()
+        written = [r for r in range(1, 26) if screen.text(r).strip()]
+        self.assertEqual(len(written), 1, "not one line:\n" + screen.dump())
+        for row in screen.rows:
+            for cell in row:
+                self.assertIsNone(cell.bg, "drew on a too small terminal")
+        self.assertEqual(term.stty("after"), term.stty("before"))
+        self.assertEqual(self.ws.runs(), [])
+
+    def test_reader_gets_the_terminal_as_found_and_keys_typed_meanwhile(self):
+        open(self.ws.path("log", "release-1"), "w").close()
+        term = self.start(reader="block")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        term.type("hello")
+        term.press("Enter")
+        wait_until(lambda: os.path.exists(self.ws.path("log", "waiting-2")),
+                   10, "the reader to start")
+        self.assertEqual(term.pane_modes()["cursor_flag"], "1",
+                         "the cursor is hidden while the reader runs")
+        # Typed while the reader runs: the terminal, cooked as the program
+        # found it, echoes the keys; the program gets them afterwards.
+        term.type("abc")
+        term.wait_for(lambda s: s.text(13).startswith("abc"), "the echo")
+        open(self.ws.path("log", "release-all"), "w").close()
+        term.expect({12: (ECHO + "OLLEH", LIGHT_GREY, BLUE),
+                     14: (PROMPT + "abc", LIGHT_GREY, BLUE)}, cursor=(14, 8))
+        term.press("Enter")
+        term.expect({15: (ECHO + "CBA", LIGHT_GREY, BLUE),
+                     17: (PROMPT, LIGHT_GREY, BLUE)}, cursor=(17, 5))
+        self.quit_and_check_final_screen(term)
+        runs = self.ws.runs()
+        self.assertEqual(len(runs), 4)
+        for run in runs:
+            self.assertEqual(run.stty, term.stty("before"),
+                             "the reader got other terminal settings")
 
     def test_piped_phrase_with_control_bytes_shows_glyphs_and_clears_nothing(
             self):

@@ -47,8 +47,37 @@ CASES = [
      ["abcdefgh", ["Tab"], "i"], "abcdefgh        i", "I        HGFEDCBA"),
     ("a character that CP437 has is kept",
      ["caf\u00e9"], "caf\u00e9", "\u00e9FAC"),
+    ("other CP437 characters too",
+     ["\u00bd \u00df \u2591 \u00c7"], "\u00bd \u00df \u2591 \u00c7",
+     "\u00c7 \u2591 \u00df \u00bd"),
     ("a character that CP437 lacks is refused",
      ["a\u20acb"], "ab", "BA"),
+]
+
+
+# The forms in which terminals send the editing keys, each sent as one
+# burst between typed text: (name, text before, key bytes, text after, the
+# line).
+KEY_FORMS = [
+    ("Home ESC [ H", "abc", b"\x1b[H", "X", "Xbc"),
+    ("Home ESC O H", "abc", b"\x1bOH", "X", "Xbc"),
+    ("Home ESC [ 1 ~", "abc", b"\x1b[1~", "X", "Xbc"),
+    ("Home ESC [ 7 ~", "abc", b"\x1b[7~", "X", "Xbc"),
+    ("End ESC [ F", "abc", b"\x1b[H\x1b[F", "X", "abcX"),
+    ("End ESC O F", "abc", b"\x1b[H\x1bOF", "X", "abcX"),
+    ("End ESC [ 4 ~", "abc", b"\x1b[H\x1b[4~", "X", "abcX"),
+    ("End ESC [ 8 ~", "abc", b"\x1b[H\x1b[8~", "X", "abcX"),
+    ("Left ESC [ D", "abc", b"\x1b[D", "X", "abX"),
+    ("Left ESC O D", "abc", b"\x1bOD", "X", "abX"),
+    ("Right ESC [ C", "abc", b"\x1b[H\x1b[C", "X", "aXc"),
+    ("Right ESC O C", "abc", b"\x1b[H\x1bOC", "X", "aXc"),
+    ("Ins ESC [ 2 ~", "abc", b"\x1b[H\x1b[2~", "X", "Xabc"),
+    ("Del ESC [ 3 ~", "abc", b"\x1b[H\x1b[3~", "X", "Xc"),
+    ("Backspace 0x7F", "abc", b"\x7f", "X", "abX"),
+    ("Backspace 0x08", "abc", b"\x08", "X", "abX"),
+    ("F5 is swallowed whole", "ab", b"\x1b[15~", "c", "abc"),
+    ("Ctrl-Right is swallowed whole", "ab", b"\x1b[1;5C", "c", "abc"),
+    ("F1 is swallowed whole", "ab", b"\x1bOP", "c", "abc"),
 ]
 
 
@@ -88,6 +117,42 @@ class LineEditorTest(WorkspaceTestCase):
         self.assertReaderRuns([BANNER] + spoken + [FAREWELL])
         raw = term.raw_output()
         self.assertIn(b"\x07", raw, "no beep for the refused character")
+
+    def test_key_forms(self):
+        term = self.start()
+        lines = WELCOME + ["", PROMPT]
+        spoken = []
+        for name, before, key, after, line in KEY_FORMS:
+            with self.subTest(name):
+                term.type(before)
+                term.expect(window_rows(lines[:-1] + typed_rows(before)))
+                term.send_bytes(key)
+                term.type(after)
+                term.expect(window_rows(lines[:-1] + typed_rows(line)))
+                term.press("Enter")
+                lines[-1:] = typed_rows(line)
+                lines += echo_rows(line.upper()[::-1]) + ["", PROMPT]
+                term.expect(window_rows(lines))
+                spoken.append(line.upper()[::-1].encode())
+        self.assertReaderRuns([BANNER] + spoken)
+
+    def test_enter_as_cr_lf_or_cr_lf_once(self):
+        term = self.start()
+        lines = WELCOME + ["", PROMPT]
+        for phrase, enter in [("one", b"\r"), ("two", b"\n"),
+                              ("three", b"\r\n")]:
+            with self.subTest(enter=enter):
+                term.type(phrase)
+                term.send_bytes(enter)
+                lines[-1:] = typed_rows(phrase)
+                lines += echo_rows(phrase.upper()[::-1]) + ["", PROMPT]
+                term.expect(window_rows(lines))
+        term.type("four")
+        term.press("Enter")
+        lines[-1:] = typed_rows("four")
+        lines += echo_rows("RUOF") + ["", PROMPT]
+        term.expect(window_rows(lines))
+        self.assertReaderRuns([BANNER, b"ENO", b"OWT", b"EERHT", b"RUOF"])
 
     def test_esc_erases_the_line(self):
         term = self.start()

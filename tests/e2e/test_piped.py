@@ -20,6 +20,7 @@ class PipedTest(WorkspaceTestCase):
         self.assertNotIn(b"\x1b", result.out, "an escape byte in the output")
         self.assertNotIn(b"\r", result.out, "a carriage return in the output")
         transcript = Transcript(result.out)   # fails unless it is UTF-8
+        self.assertEqual(result.err, b"", "the program wrote to stderr")
         self.assertFalse(self.ws.speech_file_left())
         return result, transcript
 
