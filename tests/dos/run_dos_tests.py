@@ -50,36 +50,31 @@ CTRL_BREAK = 0xFFFF
 PAUSE = 0xFFFE
 SNAPSHOT = 0xFFFD
 
-TOP_BORDER = b"\xda" + b"\xc4" * 78 + b"\xbf"
-TITLE_ROW = (b"\xb3  MORVELIN V2.5 * KELDORWAY").ljust(79) + b"\xb3"
-BOTTOM_BORDER = b"\xc0" + b"\xc4" * 78 + b"\xd9"
-WELCOME = [
-    b"Welcome to MORVELIN * KELDORWAY.  Please enter a word or phrase that",
-    b"you would like to see, & hear if you have a Sound Blaster, backwards."
-    b" That word",
-    b"will then be printed backwards on your screen and read aloud through"
-    b" your Sound",
-    b"Blaster card if you have one.  Some interesting things to try are"
-    b" peoples names",
-    b"and very long nonsense words.  When you are completely bored, type"
-    b' "I Quit."',
-]
-NOTICE = [
-    b"An error was encountered attempting to write to your disk.   Either"
-    b" your disk",
-    b"is write protected, non writeable media, or full.  Please correct the"
-    b" problem",
-    b"before continuing to use this program.  Thank you, Quenvale",
-]
-BANNER = b"morvelin two point five, keldorway"
-FAREWELL = b"good bie"
-TAIL = b"/C READTEMP.BAT"
-PROMPT = b":-) "
-ECHO = b"(-: "
-HIT_ANY_KEY = b"Hit any key to return to system"
-READER_SCRIPT = os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "..", "reader", "dos", "READTEMP.BAT"
-)
+SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+READER_SCRIPT = os.path.join(SOURCE_ROOT, "reader", "dos", "READTEMP.BAT")
+
+
+# The program's fixed texts are the ones the terminal tests expect, here as
+# the CP437 bytes that video memory holds.
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "e2e"))
+import morvelin_e2e as terminal_tests  # noqa: E402
+
+
+def cp437(text):
+    return text.encode("cp437")
+
+
+TOP_BORDER, TITLE_ROW, BOTTOM_BORDER = (cp437(t) for t in terminal_tests.BOX)
+WELCOME = [cp437(t) for t in terminal_tests.WELCOME]
+NOTICE = [cp437(t) for t in terminal_tests.NOTICE]
+PROMPT = cp437(terminal_tests.PROMPT)
+ECHO = cp437(terminal_tests.ECHO)
+BREAK = cp437(terminal_tests.BREAK)
+HIT_ANY_KEY = cp437(terminal_tests.HIT_ANY_KEY)
+INPUT_PAST_END = terminal_tests.INPUT_PAST_END
+BANNER = terminal_tests.BANNER
+FAREWELL = terminal_tests.FAREWELL
+TAIL = cp437(" ".join(terminal_tests.READER_ARGUMENTS))
 
 
 def keys(*items):
@@ -394,7 +389,9 @@ class Run:
 
     def _collect(self):
         names = sorted(
-            n for n in os.listdir(self.folder) if n.upper().startswith("SNAP") and n.upper().endswith(".BIN")
+            n
+            for n in os.listdir(self.folder)
+            if n.upper().startswith("SNAP") and n.upper().endswith(".BIN")
         )
         for name in names:
             with open(os.path.join(self.folder, name), "rb") as f:
@@ -515,7 +512,8 @@ def echo_shapes_and_scrolling(run):
     last = s255.cursor[0] - 1
     rows = [s255.row(r).rstrip() for r in range(last - 4, last + 1)]
     check(
-        [len(r) for r in rows] == [3, 80, 80, 80, 15] and b"".join(rows[1:]) == echoes[2],
+        [len(r) for r in rows] == [3, 80, 80, 80, 15]
+        and b"".join(rows[1:]) == echoes[2],
         "the 255-character echo rows",
     )
     # The title box never scrolls, in its own colours.
@@ -600,7 +598,7 @@ def check_break(run, typed):
     check(len(run.hand_offs()) == 1, "only the banner is spoken")
     screen = ExpectedScreen.welcomed()
     screen.print(b"", True)
-    screen.print(PROMPT + typed + b"*Break*")
+    screen.print(PROMPT + typed + BREAK)
     screen.line_end()
     screen.print(HIT_ANY_KEY)
     screen.line_end()
@@ -778,11 +776,12 @@ def check_input_past_end(run):
     screen.phrase(b"Hello", b"OLLEH")
     screen.print(b"", True)
     screen.print(PROMPT, True)
-    screen.print(
-        b"Input past end of file in line 0 of module MORVELIN at address"
-        b" 0D4E:0312",
-        True,
+    report = final.row(screen.row).rstrip()
+    check(
+        INPUT_PAST_END.match(report.decode("cp437")),
+        f"row {screen.row} holds no report of the input's end\n" + final.text(),
     )
+    screen.print(report, True)
     check_screen(screen, final, cursor=screen.cursor())
 
 
