@@ -1,11 +1,20 @@
 #include "platform/posix/stream_keyboard.h"
 
 #include <errno.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include "platform/posix/interrupt_flag.h"
 
 namespace morvelin {
+
+bool StreamKeyboard::WaitReadable() {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(fd_, &readable);
+  const int ready = select(fd_ + 1, &readable, nullptr, nullptr, nullptr);
+  return ready > 0 || (ready < 0 && errno == EINTR);
+}
 
 Key StreamKeyboard::ReadKey() {
   for (;;) {
@@ -18,6 +27,10 @@ Key StreamKeyboard::ReadKey() {
     if (TakeInterrupt()) return PlainKey(KeyCode::kBreak);
     const ssize_t count = read(fd_, block_, sizeof block_);
     if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+        WaitReadable()) {
+      continue;  // an input that another program left non-blocking
+    }
     if (count <= 0) {
       // A read error ends the input just as its end does.
       decoder_.Finish();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "gtest/gtest.h"
 #include "tests/posix/key_names.h"
@@ -88,6 +89,23 @@ TEST(StreamKeyboardTest, ReadsAPipeAsItComes) {
   close(fds[1]);
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Enter}");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "{EOF}");
+  close(fds[0]);
+}
+
+TEST(StreamKeyboardTest, NonBlockingInputIsWaitedFor) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+  StreamKeyboard keyboard(fds[0]);
+  std::thread writer([&] {
+    usleep(20 * 1000);
+    EXPECT_EQ(write(fds[1], "q\n", 2), 2);
+    close(fds[1]);
+  });
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "q");
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Enter}");
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "{EOF}");
+  writer.join();
   close(fds[0]);
 }
 
