@@ -6,6 +6,7 @@ speech file behind."""
 import os
 import signal
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -46,7 +47,9 @@ class WaysOutTest(WorkspaceTestCase):
         self.assertFalse(self.ws.speech_file_left())
 
     def test_break_at_the_prompt(self):
-        for way in ("Ctrl-C", "SIGINT"):
+        # A key typed along with Ctrl-C is type-ahead: dropped, so the wait
+        # is for a key pressed after the message.
+        for way in ("Ctrl-C", "SIGINT", "Ctrl-C and a key at once"):
             with self.subTest(way):
                 self.setUp()
                 term = self.start()
@@ -55,14 +58,17 @@ class WaysOutTest(WorkspaceTestCase):
                             cursor=(11, 8))
                 if way == "Ctrl-C":
                     term.press("C-c")
-                else:
+                elif way == "SIGINT":
                     os.kill(term.program_pid(), signal.SIGINT)
+                else:
+                    term.send_bytes(b"\x03y")
                 rows = {r: (text, LIGHT_GREY, BLUE)
                         for r, text in enumerate(BOX, 1)}
                 rows[11] = (PROMPT + "abc" + BREAK, LIGHT_GREY, BLUE)
                 rows[12] = (HIT_ANY_KEY, LIGHT_GREY, BLUE)
                 term.expect(rows, cursor=(12, 32))
-                self.assertIsNone(term.status(), "ended without a key")
+                time.sleep(0.3)   # time enough to end, were it not waiting
+                self.assertIsNone(term.status(), "ended without a new key")
                 term.type("x")
                 self.assertEqual(term.wait_status(), 0)
                 term.expect(rows)
