@@ -329,13 +329,18 @@ class Run:
         faults=(),
         version=None,
         stdin=None,
+        settings=(),
         timeout=30,
     ):
-        """Runs the program once; `reader` is the text of READTEMP.BAT."""
+        """Runs the program once; `reader` is the text of READTEMP.BAT,
+        `settings` are environment entries set before COMSPEC."""
         shutil.copy(self.options.program, os.path.join(self.folder, "MORVELIN.COM"))
         for tool in ("SNAP.COM", "KEYS.COM", "FAULT.COM"):
             shutil.copy(os.path.join(self.options.tools, tool), self.folder)
         steps = ["@echo off"]
+        if settings:
+            steps.append("set COMSPEC=")
+            steps.extend(f"set {entry}" for entry in settings)
         if comspec is not None:
             steps.append(f"set COMSPEC={comspec}")
         if reader is not None:
@@ -638,6 +643,26 @@ def speech_through_the_command_interpreter(run):
     check(hi.row(13).rstrip() == b"READING", "the script's line after the echo")
     check_screen(final_screen(), run.final(), cursor=(5, 1))
     check(run.path("MORVELIN.TMP") is None, "MORVELIN.TMP is left behind")
+
+
+@case
+def comspec_is_matched_whole(run):
+    # Only an entry that begins with "COMSPEC=" names the interpreter.
+    run.start(
+        QUIT,
+        settings=["XCOMSPEC=C:\\NOWHERE.COM", "COMSPECX=C:\\NOWHERE.COM"],
+    )
+    check_normal_end(run, [])
+
+
+@case
+def default_interpreter(run):
+    # Without COMSPEC the interpreter is \COMMAND.COM on the current drive.
+    shutil.copy(os.path.join(run.options.tools, "SNAP.COM"),
+                os.path.join(run.folder, "COMMAND.COM"))
+    run.start(QUIT, comspec="", settings=["OTHER=1"])
+    check_normal_end(run, [])
+    check(run.hand_offs()[0].tail == TAIL, "the command tail")
 
 
 @case
