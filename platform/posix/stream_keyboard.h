@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
+#include "console/screen.h"
 #include "platform/posix/stream_key_decoder.h"
 
 namespace morvelin {
@@ -14,7 +15,11 @@ namespace morvelin {
 // while waiting counts as Break.
 class StreamKeyboard final : public Keyboard {
  public:
-  explicit StreamKeyboard(int fd) : fd_(fd) {}
+  // `screen`, if given, is flushed before each read that may wait, so that
+  // what the program has printed (the prompt) is out before it waits for
+  // input.
+  explicit StreamKeyboard(int fd, Screen* screen = nullptr)
+      : fd_(fd), screen_(screen) {}
 
   bool IsConsole() override { return false; }
   Key ReadKey() override;
@@ -26,6 +31,7 @@ class StreamKeyboard final : public Keyboard {
   bool WaitReadable();
 
   int fd_;
+  Screen* screen_;
   StreamKeyDecoder decoder_;
   uint8_t block_[512] = {};
   size_t block_length_ = 0;
