@@ -606,21 +606,26 @@ def check_break(run, typed):
     screen.print(PROMPT + typed + BREAK)
     screen.line_end()
     screen.print(HIT_ANY_KEY)
+    # The snapshot after the pause is taken only if the wait for a key
+    # dropped the keys typed ahead and stopped at the pause.
+    waiting = run.while_typing()
+    check(len(waiting) == 1, "the keys typed ahead were not dropped")
+    check_screen(screen, waiting[0], cursor=screen.cursor())
     screen.line_end()
     check_screen(screen, final, cursor=screen.cursor())
 
 
 @case
 def ctrl_c_at_the_prompt(run):
-    # Keys typed ahead after the break are dropped; the key after the pause
+    # Keys typed ahead of the break are dropped; the key after the pause
     # ends the wait.
-    run.start(keys(b"abc", CTRL_C, b"more", PAUSE, b"x"))
+    run.start(keys(b"abc", CTRL_C, b"more", PAUSE, SNAPSHOT, b"x"))
     check_break(run, b"abc")
 
 
 @case
 def ctrl_break_at_the_prompt(run):
-    run.start(keys(b"abc", CTRL_BREAK, b"more", PAUSE, b"x"))
+    run.start(keys(b"abc", CTRL_BREAK, b"more", PAUSE, SNAPSHOT, b"x"))
     check_break(run, b"abc")
 
 
