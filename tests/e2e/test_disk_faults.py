@@ -35,6 +35,13 @@ def read_only_mount_command(folder):
             'cd "$1" && exec "$2"', "sh", folder, OPTIONS.binary]
 
 
+def lowest_free_descriptor(pid):
+    """The lowest file descriptor number a process does not use: with its
+    limit set there, it can open nothing more."""
+    in_use = {int(fd) for fd in os.listdir(f"/proc/{pid}/fd")}
+    return next(fd for fd in range(len(in_use) + 1) if fd not in in_use)
+
+
 class DiskFaultTest(WorkspaceTestCase):
 
     def require(self, problem):
@@ -147,9 +154,7 @@ class DiskFaultTest(WorkspaceTestCase):
 
         wait_until(lambda: output().endswith(b"\n:-) "), 10,
                    "the first prompt", lambda: output().decode())
-        in_use = {int(fd) for fd in os.listdir(f"/proc/{program.pid}/fd")}
-        lowest_free = next(fd for fd in range(len(in_use) + 1)
-                           if fd not in in_use)
+        lowest_free = lowest_free_descriptor(program.pid)
         subprocess.run(["prlimit", "--pid", str(program.pid),
                         f"--nofile={lowest_free}:{lowest_free}"], check=True)
         program.stdin.write(b"Hello there\n")
@@ -169,6 +174,36 @@ class DiskFaultTest(WorkspaceTestCase):
             reports = f.read().decode(errors="replace").splitlines()
         self.assertEqual(reports, ["recorder ran: /C READTEMP.BAT"] * 3)
         self.assertFalse(self.ws.speech_file_left())
+
+    def test_no_free_file_descriptor_in_a_terminal(self):
+        # The reader's report lands on the screen between the notices of the
+        # write and of the delete: the child ran in between.
+        self.assertIsNotNone(OPTIONS.recorder,
+                             "run with --recorder PATH (the static recorder)")
+        term = Terminal(self.ws, [OPTIONS.binary],
+                        self.ws.env(comspec=OPTIONS.recorder))
+        self.addCleanup(term.close)
+        term.expect({11: (PROMPT, LIGHT_GREY, BLUE)}, cursor=(11, 5))
+        pid = term.program_pid()
+        lowest_free = lowest_free_descriptor(pid)
+        subprocess.run(["prlimit", "--pid", str(pid),
+                        f"--nofile={lowest_free}:{lowest_free}"], check=True)
+        term.type("hi")
+        term.press("Enter")
+        rows = {12 + i: (text, LIGHT_GREY, BLUE)
+                for i, text in enumerate(NOTICE * 2, 1)}
+        rows.update({20 + i: (text, LIGHT_GREY, BLUE)
+                     for i, text in enumerate(NOTICE)})
+        rows[12] = (ECHO + "IH", LIGHT_GREY, BLUE)
+        rows[23] = ("", LIGHT_GREY, BLUE)
+        rows[24] = (PROMPT, LIGHT_GREY, BLUE)
+        term.expect(rows, starts={19: "recorder ran: /C READTEMP.BAT"},
+                    cursor=(24, 5))
+        term.type("i quit")
+        term.press("Enter")
+        term.expect(final_screen_rows(), cursor=(5, 1))
+        self.assertEqual(term.wait_status(), 0)
+        self.assertEqual(term.stty("after"), term.stty("before"))
 
     def test_command_interpreter_missing(self):
         # The start fails ("Illegal function call"); the speech file is
