@@ -101,9 +101,11 @@ def speech(text):
     return text + b"\r\n"
 
 
-def reverse_echo(phrase):
-    """The echo text of a typed ASCII phrase: normalised, then reversed."""
-    return phrase.upper().strip(" ")[::-1]
+def echo_of(phrase):
+    """The echo of a typed phrase: a to z upper-cased (nothing else), blanks
+    at the ends dropped, reversed."""
+    upper = "".join(c.upper() if "a" <= c <= "z" else c for c in phrase)
+    return upper.strip(" ")[::-1]
 
 
 def wait_until(condition, timeout, what, describe=None):

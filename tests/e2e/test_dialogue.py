@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from morvelin_e2e import (BANNER, BLUE, BOX, ECHO, FAREWELL,  # noqa: E402
                           HIT_ANY_KEY, INPUT_PAST_END, LIGHT_GREY, OPTIONS,
                           PROMPT, WELCOME, Terminal, WorkspaceTestCase,
-                          echo_rows, final_screen_rows, main,
+                          echo_of, echo_rows, final_screen_rows, main,
                           start_screen_rows, typed_rows, wait_until,
                           window_rows)
 
@@ -37,7 +37,7 @@ class DialogueTest(WorkspaceTestCase):
         term.type(phrase)
         term.press("Enter")
         lines[-1:] = typed_rows(phrase)
-        lines += echo_rows(reverse_echo_cp(phrase)) + ["", PROMPT]
+        lines += echo_rows(echo_of(phrase)) + ["", PROMPT]
         if wait:
             term.expect(window_rows(lines))
 
@@ -111,7 +111,7 @@ class DialogueTest(WorkspaceTestCase):
         term.type("Z")  # the 256th character is refused with a beep
         term.press("Enter")
         lines[-1:] = typed_rows(letters(255))
-        lines += echo_rows(reverse_echo_cp(letters(255))) + ["", PROMPT]
+        lines += echo_rows(echo_of(letters(255))) + ["", PROMPT]
         self.assertEqual([len(r) for r in echo_rows(letters(255))],
                          [4, 80, 80, 80, 15])
         term.expect(window_rows(lines))
@@ -140,7 +140,7 @@ class DialogueTest(WorkspaceTestCase):
                     cursor=(25, 25))
         term.press("Enter")
         lines[-1:] = typed_rows(long_phrase)
-        lines += echo_rows(reverse_echo_cp(long_phrase)) + ["", PROMPT]
+        lines += echo_rows(echo_of(long_phrase)) + ["", PROMPT]
         term.expect({**top, **window_rows(lines)}, cursor=(25, 5))
         self.quit_and_check_final_screen(term)
 
@@ -264,13 +264,6 @@ def closed_quietly(fd):
         os.close(fd)
     except OSError:
         pass
-
-
-def reverse_echo_cp(phrase):
-    """The echo of a typed phrase: a to z upper-cased, blanks at the ends
-    dropped, reversed (other characters unchanged)."""
-    upper = "".join(c.upper() if "a" <= c <= "z" else c for c in phrase)
-    return upper.strip(" ")[::-1]
 
 
 if __name__ == "__main__":
