@@ -107,14 +107,15 @@ class Snapshot:
         video = data[4:4004]
         self.glyphs = [video[2 * i] for i in range(ROWS * COLUMNS)]
         self.attributes = [video[2 * i + 1] for i in range(ROWS * COLUMNS)]
-        cursor = data[4004:4009]
+        cursor = data[4004:4010]
         self.cursor = (cursor[0] + 1, cursor[1] + 1)  # row, column from 1
         self.cursor_shape = (cursor[2], cursor[3])
         self.video_mode = cursor[4]
-        tail = data[4009:4137]
+        self.rows = cursor[5] + 1 if cursor[5] else ROWS
+        tail = data[4010:4138]
         self.tail = tail[1 : 1 + tail[0]]
-        length = int.from_bytes(data[4137:4139], "little")
-        self.speech = None if length == 0xFFFF else data[4139 : 4139 + length]
+        length = int.from_bytes(data[4138:4140], "little")
+        self.speech = None if length == 0xFFFF else data[4140 : 4140 + length]
 
     def row(self, row):
         start = (row - 1) * COLUMNS
@@ -330,12 +331,14 @@ class Run:
         version=None,
         stdin=None,
         settings=(),
+        video=None,
         timeout=30,
     ):
         """Runs the program once; `reader` is the text of READTEMP.BAT,
-        `settings` are environment entries set before COMSPEC."""
+        `settings` are environment entries set before COMSPEC, `video` the
+        arguments of VIDEO.COM for the screen the program starts on."""
         shutil.copy(self.options.program, os.path.join(self.folder, "MORVELIN.COM"))
-        for tool in ("SNAP.COM", "KEYS.COM", "FAULT.COM"):
+        for tool in ("SNAP.COM", "KEYS.COM", "FAULT.COM", "VIDEO.COM"):
             shutil.copy(os.path.join(self.options.tools, tool), self.folder)
         steps = ["@echo off"]
         if settings:
@@ -352,6 +355,8 @@ class Run:
             steps.append("KEYS")
         for fault in faults:
             steps.append("FAULT " + " ".join(f"{n:X}" for n in fault))
+        if video is not None:
+            steps.append(f"VIDEO {video}")
         if version is not None:
             steps.append("VER SET %d %d" % version)
         if stdin is not None:
@@ -474,7 +479,13 @@ def start_screen_and_quit(run):
     screen = ExpectedScreen.welcomed()
     screen.phrase(b"Hello there", b"EREHT OLLEH")
     check_screen(screen, hello, cursor=screen.cursor())
-    check(screen.cursor() == (13, 1), "the first echo ends on row 12")
+    # Row 4 blank, the welcome text on rows 5 to 9, row 10 empty, the prompt
+    # on row 11 and the echo on row 12.
+    layout = [hello.row(r).rstrip() for r in range(4, 13)]
+    check(
+        layout == [b"", *WELCOME, b"", PROMPT + b"Hello there", ECHO + b"EREHT OLLEH"],
+        "the layout of rows 4 to 12",
+    )
     screen.phrase(b"a, b", b"B ,A")
     check_screen(screen, ab, cursor=screen.cursor())
     screen.phrase(b"  I QUIT  ")
@@ -524,6 +535,28 @@ def echo_shapes_and_scrolling(run):
     # The title box never scrolls, in its own colours.
     for snapshot in run.hand_offs():
         check_screen(ExpectedScreen.start(), snapshot, rows=range(1, 4))
+
+
+@case
+def other_screen_modes_are_switched(run):
+    # 40 x 25 colour, and 80 x 50 (mode 3 with the 8 x 8 font): the program
+    # switches to 80 x 25 and draws the same screens.
+    for video in ("1", "3 8"):
+        attempt = Run(run.options, run.case)
+        try:
+            attempt.start(line(b"Hi") + QUIT, video=video)
+            check_normal_end(attempt, [b"IH"])
+            banner, hi, _ = attempt.hand_offs()
+            check(banner.video_mode == 3, f"video mode {banner.video_mode}")
+            check_screen(ExpectedScreen.start(), banner, cursor=(4, 1))
+            screen = ExpectedScreen.welcomed()
+            screen.phrase(b"Hi", b"IH")
+            check_screen(screen, hi, cursor=screen.cursor())
+            for snapshot in attempt.snapshots:
+                check(snapshot.rows == ROWS, f"{snapshot.rows} rows in {snapshot.name}")
+        finally:
+            if not run.options.keep:
+                attempt.cleanup()
 
 
 @case
