@@ -189,6 +189,7 @@ LineResult LineEditor::Edit(Text* line) {
 
 LineResult LineEditor::Collect(Text* line) {
   for (;;) {
+    console_.screen_.Flush();
     const Key key = console_.keyboard_.ReadKey();
     switch (key.code) {
       case KeyCode::kCharacter:

@@ -243,6 +243,19 @@ TEST_F(LineEditorTest, RedirectedInputKeepsTheFirst255BytesShownAsTyped) {
   EXPECT_EQ(screen.beeps, 0);
 }
 
+TEST_F(LineEditorTest, RedirectedInputIsWaitedForWithThePromptShown) {
+  keyboard.console = false;
+  keyboard.Line("x");
+  int unflushed_reads = 0;
+  int flushes_seen = -1;
+  keyboard.on_read = [&] {
+    if (screen.flushes == flushes_seen) ++unflushed_reads;
+    flushes_seen = screen.flushes;
+  };
+  Read("");
+  EXPECT_EQ(unflushed_reads, 0);
+}
+
 TEST_F(LineEditorTest, RedirectedInputTakesEditingBytesLiterally) {
   keyboard.console = false;
   GoToRow(11);
