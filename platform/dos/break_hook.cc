@@ -14,11 +14,6 @@ namespace {
 constexpr uint8_t kCtrlBreakVector = 0x1B;
 constexpr uint8_t kCtrlCVector = 0x23;
 
-FarAddress HandlerAddress(void (*handler)()) {
-  return {DataSegment(),
-          static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler))};
-}
-
 }  // namespace
 
 BreakHook::BreakHook()

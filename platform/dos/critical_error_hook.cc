@@ -26,10 +26,8 @@ bool CanFailCalls() {
 
 CriticalErrorHook::CriticalErrorHook() {
   if (!CanFailCalls()) return;
-  SetInterruptVector(
-      kCriticalErrorVector,
-      {DataSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(
-                          critical_error_handler))});
+  SetInterruptVector(kCriticalErrorVector,
+                     HandlerAddress(critical_error_handler));
 }
 
 void CriticalErrorHook::Reset() { critical_error = 0; }

@@ -41,10 +41,6 @@ struct CommandTail {
   char text[127] = {};
 };
 
-uint16_t NearAddress(const void* pointer) {
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
-}
-
 // Copies the value of the environment's COMSPEC entry into `path`; false if
 // there is none or it does not fit.
 bool FindComspec(uint16_t environment, char (&path)[kPathCapacity]) {

@@ -1,16 +1,13 @@
 #include "platform/dos/dos_file_system.h"
 
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/interrupts.h"
 
 namespace morvelin {
 namespace {
 
 constexpr uint16_t kAccessDenied = 0x05;
 constexpr uint16_t kFailedThroughHandler = 0x53;
-
-uint16_t NearAddress(const void* pointer) {
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
-}
 
 bool Exists(const char* name) {
   Registers r;

@@ -134,7 +134,7 @@ bool DosKeyboard::ReadInputByte(uint8_t* byte) {
     r.ax = 0x3F00;
     r.bx = kStandardInput;
     r.cx = sizeof buffer_;
-    r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(buffer_));
+    r.dx = NearAddress(buffer_);
     r = CallDos(r);
     if (r.carry || r.ax == 0) {
       input_ended_ = true;

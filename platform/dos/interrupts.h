@@ -69,6 +69,16 @@ struct FarAddress {
   uint16_t offset;
 };
 
+// The offset of the program's own data or code in its one segment.
+inline uint16_t NearAddress(const void* pointer) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+inline FarAddress HandlerAddress(void (*handler)()) {
+  return {DataSegment(),
+          static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler))};
+}
+
 inline FarAddress GetInterruptVector(uint8_t number) {
   uint16_t segment;
   uint16_t offset;

@@ -146,28 +146,7 @@ device_header:
         .ascii  "\001       "
 resident_end:
 
-# Reads a hexadecimal number from DS:SI (skipping blanks) into AX.
-parse_hex:
-        xorw    %ax, %ax
-1:      cmpb    $' ', (%si)
-        jne     2f
-        incw    %si
-        jmp     1b
-2:      movb    (%si), %bl
-        subb    $'0', %bl
-        cmpb    $9, %bl
-        jbe     3f
-        movb    (%si), %bl
-        orb     $0x20, %bl
-        subb    $'a', %bl
-        cmpb    $5, %bl
-        ja      4f
-        addb    $10, %bl
-3:      shlw    $4, %ax
-        orb     %bl, %al
-        incw    %si
-        jmp     2b
-4:      ret
+#include "parse_hex.inc"
 
 install:
         movw    $0x81, %si
