@@ -9,7 +9,8 @@ namespace morvelin {
 // reads, and keeps DOS from ending the program on Ctrl-C (INT 23h). DOS puts
 // INT 23h back by itself when the program ends; INT 1Bh belongs to the BIOS
 // and is restored here, also around a child program, which gets the
-// system's own handling.
+// system's own handling, and also when DOS ends the program before its end
+// (through the program's terminate address).
 class BreakHook {
  public:
   BreakHook();
@@ -24,7 +25,7 @@ class BreakHook {
   void Resume();
 
  private:
-  FarAddress original_ctrl_break_;
+  FarAddress parent_terminate_address_;
   bool hooked_ = false;
 };
 

@@ -34,6 +34,17 @@ inline uint16_t FarReadWord(uint16_t segment, uint16_t offset) {
   return value;
 }
 
+inline void FarWriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
+  asm volatile(
+      "pushl %%es\n\t"
+      "movw %w0, %%es\n\t"
+      "movw %w2, %%es:(%%bx)\n\t"
+      "popl %%es"
+      :
+      : "r"(segment), "b"(offset), "r"(value)
+      : "memory");
+}
+
 // Copies `count` words from the program's memory to segment:offset.
 inline void FarWriteWords(uint16_t segment, uint16_t offset,
                           const uint16_t* words, uint16_t count) {

@@ -63,10 +63,11 @@ inline uint16_t DataSegment() {
   return segment;
 }
 
-// An interrupt vector, as segment:offset.
+// A far pointer (an interrupt vector, say), laid out as the processor and
+// DOS keep it in memory: offset, then segment.
 struct FarAddress {
-  uint16_t segment;
   uint16_t offset;
+  uint16_t segment;
 };
 
 // The offset of the program's own data or code in its one segment.
@@ -75,8 +76,10 @@ inline uint16_t NearAddress(const void* pointer) {
 }
 
 inline FarAddress HandlerAddress(void (*handler)()) {
-  return {DataSegment(),
-          static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler))};
+  FarAddress address;
+  address.offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler));
+  address.segment = DataSegment();
+  return address;
 }
 
 inline FarAddress GetInterruptVector(uint8_t number) {
@@ -90,7 +93,7 @@ inline FarAddress GetInterruptVector(uint8_t number) {
       : "=b"(offset), "=r"(segment)
       : "a"(static_cast<uint16_t>(0x3500 | number))
       : "memory", "cc");
-  return {segment, offset};
+  return {offset, segment};
 }
 
 inline void SetInterruptVector(uint8_t number, FarAddress handler) {

@@ -10,10 +10,12 @@
 # such as the command interpreter and the snapshot tool, are left alone.
 #
 # An ERROR of 80xxh is a critical error xx (0 write-protected, 2 drive not
-# ready, ...) reported as DOS does it, through INT 24h. It fails the call
-# with error 53h only if the watched program handles INT 24h itself and
-# answers "fail"; otherwise the call succeeds without doing anything, as if
-# the user had answered "ignore".
+# ready, ...) reported as DOS does it, through INT 24h, with the answers
+# fail, retry and ignore allowed. It fails the call with error 53h only if
+# the watched program handles INT 24h itself and answers "fail"; otherwise
+# the call succeeds without doing anything, as if the user had answered
+# "ignore". C0xxh allows only "retry", and DOS ends the program ("abort")
+# on any other answer, as it does.
 
         .code16
         .section .com_entry, "ax"
@@ -81,7 +83,12 @@ critical:
         movw    %cs, %bp
         movw    $device_header, %si
         movw    $0x3f02, %ax            # disk, data area, write; fail,
-        int     $0x24                   # retry and ignore allowed; drive C
+        testw   $0x4000, %cs:error      # retry and ignore allowed; drive C
+        jz      1f
+        movb    $0x17, %ah              # only retry allowed
+1:      int     $0x24
+        testw   $0x4000, %cs:error
+        jnz     abort
         cmpb    $3, %al
         jne     ignored
         popw    %bp
@@ -91,6 +98,9 @@ critical:
         popw    %es
         movw    $0x53, %ax
         jmp     fail_call
+abort:
+        movw    $0x4c00, %ax
+        int     $0x21
 ignored:
         popw    %bp
         popw    %si

@@ -112,10 +112,14 @@ class Snapshot:
         self.cursor_shape = (cursor[2], cursor[3])
         self.video_mode = cursor[4]
         self.rows = cursor[5] + 1 if cursor[5] else ROWS
-        tail = data[4010:4138]
+        offset, segment = int.from_bytes(data[4010:4012], "little"), int.from_bytes(
+            data[4012:4014], "little"
+        )
+        self.ctrl_break_vector = (segment, offset)
+        tail = data[4014:4142]
         self.tail = tail[1 : 1 + tail[0]]
-        length = int.from_bytes(data[4138:4140], "little")
-        self.speech = None if length == 0xFFFF else data[4140 : 4140 + length]
+        length = int.from_bytes(data[4142:4144], "little")
+        self.speech = None if length == 0xFFFF else data[4144 : 4144 + length]
 
     def row(self, row):
         start = (row - 1) * COLUMNS
@@ -332,11 +336,13 @@ class Run:
         stdin=None,
         settings=(),
         video=None,
+        snapshot_first=False,
         timeout=30,
     ):
         """Runs the program once; `reader` is the text of READTEMP.BAT,
         `settings` are environment entries set before COMSPEC, `video` the
-        arguments of VIDEO.COM for the screen the program starts on."""
+        arguments of VIDEO.COM for the screen the program starts on;
+        `snapshot_first` takes a snapshot (`before`) just before it."""
         shutil.copy(self.options.program, os.path.join(self.folder, "MORVELIN.COM"))
         for tool in ("SNAP.COM", "KEYS.COM", "FAULT.COM", "VIDEO.COM"):
             shutil.copy(os.path.join(self.options.tools, tool), self.folder)
@@ -359,6 +365,8 @@ class Run:
             steps.append(f"VIDEO {video}")
         if version is not None:
             steps.append("VER SET %d %d" % version)
+        if snapshot_first:
+            steps.append("SNAP")
         if stdin is not None:
             self.file("IN.TXT", stdin)
             steps.append("MORVELIN < IN.TXT")
@@ -395,6 +403,8 @@ class Run:
                 process.kill()
                 process.wait()
         self._collect()
+        if snapshot_first and self.snapshots:
+            self.before = self.snapshots.pop(0)
         return self
 
     def _collect(self):
@@ -450,6 +460,10 @@ def check_normal_end(run, spoken):
     check(run.exit_code == 0, f"exit code {run.exit_code}, expected 0")
     check_screen(final_screen(), final, cursor=(5, 1))
     check(final.cursor_shape[0] & 0x20 == 0, "the cursor is left hidden")
+    check(
+        final.ctrl_break_vector == run.hand_offs()[0].ctrl_break_vector,
+        "INT 1Bh is not the one a child program gets",
+    )
     speeches = [s.speech for s in run.hand_offs()]
     want = [BANNER, *spoken, FAREWELL]
     check(
@@ -766,6 +780,19 @@ def create_on_a_write_protected_disk(run):
     # rather than have the user asked "Abort, Retry, Fail?".
     run.start(line(b"Hi") + QUIT, faults=[(0x3C, 0x8000, 1, 1)])
     check_notices(run, 3)
+
+
+@case
+def aborted_on_a_critical_error(run):
+    # Where failing is not allowed, DOS ends the program on the critical
+    # error; the Ctrl-Break vector must not be left pointing into it.
+    run.start(line(b"Hi") + QUIT, faults=[(0x3C, 0xC000, 1, 1)], snapshot_first=True)
+    final = run.final()
+    check(len(run.hand_offs()) == 1, "the program went on after the abort")
+    check(
+        final.ctrl_break_vector == run.before.ctrl_break_vector,
+        f"INT 1Bh is {final.ctrl_break_vector}, was {run.before.ctrl_break_vector}",
+    )
 
 
 @case
