@@ -36,6 +36,11 @@ if(MORVELIN_DOS_CXX AND MORVELIN_DOS_LD AND MORVELIN_DOS_OBJCOPY)
   endif()
 endif()
 
+# The depfiles written by g++ -MD name absolute paths, as Ninja wants them.
+if(POLICY CMP0116)
+  cmake_policy(SET CMP0116 NEW)
+endif()
+
 # morvelin_dos_com(TARGET name OUTPUT path SOURCES files... [INCLUDE dir])
 # Compiles C++ (.cc) and assembly (.S) sources for 16-bit real mode, links
 # them with com.ld into a flat binary loaded at offset 0x100, and prints the
