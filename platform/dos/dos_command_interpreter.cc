@@ -41,9 +41,10 @@ struct CommandTail {
   char text[127] = {};
 };
 
-// Copies the value of the environment's COMSPEC entry into `path`; false if
-// there is none or it does not fit.
-bool FindComspec(uint16_t environment, char (&path)[kPathCapacity]) {
+enum class Comspec : uint8_t { kFound, kAbsent, kTooLong };
+
+// Copies the value of the environment's COMSPEC entry into `path`.
+Comspec FindComspec(uint16_t environment, char (&path)[kPathCapacity]) {
   uint16_t offset = 0;
   while (offset < kEnvironmentLimit &&
          FarReadByte(environment, offset) != '\0') {
@@ -59,17 +60,17 @@ bool FindComspec(uint16_t environment, char (&path)[kPathCapacity]) {
     }
     if (kComspecEntry[matched] == '\0') {
       const uint16_t value = offset + matched;
-      if (end - value >= kPathCapacity) return false;
+      if (end - value >= kPathCapacity) return Comspec::kTooLong;
       uint8_t length = 0;
       for (uint16_t at = value; at < end; ++at) {
         path[length++] = static_cast<char>(FarReadByte(environment, at));
       }
       path[length] = '\0';
-      return true;
+      return Comspec::kFound;
     }
     offset = end + 1;
   }
-  return false;
+  return Comspec::kAbsent;
 }
 
 }  // namespace
@@ -79,10 +80,16 @@ Failure DosCommandInterpreter::RunScript(const char* script_name) {
   const uint16_t environment = FarReadWord(segment, kEnvironmentSegmentOffset);
 
   char program[kPathCapacity];
-  if (!FindComspec(environment, program)) {
-    for (uint8_t i = 0; i < sizeof kDefaultInterpreter; ++i) {
-      program[i] = kDefaultInterpreter[i];
-    }
+  switch (FindComspec(environment, program)) {
+    case Comspec::kFound:
+      break;
+    case Comspec::kAbsent:
+      for (uint8_t i = 0; i < sizeof kDefaultInterpreter; ++i) {
+        program[i] = kDefaultInterpreter[i];
+      }
+      break;
+    case Comspec::kTooLong:  // no program DOS could start
+      return Failure::kIllegalFunctionCall;
   }
 
   CommandTail tail;

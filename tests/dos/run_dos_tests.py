@@ -718,6 +718,19 @@ def default_interpreter(run):
 
 
 @case
+def comspec_too_long_for_dos(run):
+    # A COMSPEC that DOS could not start is a failure of the hand-off, not
+    # a reason to run \COMMAND.COM instead.
+    shutil.copy(os.path.join(run.options.tools, "SNAP.COM"),
+                os.path.join(run.folder, "COMMAND.COM"))
+    run.start(line(b"Hi") + QUIT, comspec="C:\\" + "A" * 130 + ".COM")
+    check(run.exit_code == 0, f"exit code {run.exit_code}")
+    check_screen(final_screen(), run.final(), cursor=(5, 1))
+    check(len(run.snapshots) == 1, "an interpreter was run")
+    check(run.path("MORVELIN.TMP") is None, "MORVELIN.TMP is left behind")
+
+
+@case
 def missing_reader_script(run):
     run.start(line(b"Hi") + QUIT, comspec=None)
     check(run.exit_code == 0, f"exit code {run.exit_code}")
