@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ struct PrintCase {
   std::vector<std::string> rows;                     // from row 1 on
   CursorPosition cursor;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 
 class PrintRulesTest : public ConsolePrintTest,
                        public ::testing::WithParamInterface<PrintCase> {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,9 @@ struct PhraseCase {
   std::string echo;  // the echo row when it does not quit
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PhraseCase& c, std::ostream* os) { *os << c.name; }
+
 class QuitTest : public DriverTest,
                  public ::testing::WithParamInterface<PhraseCase> {};
 
@@ -148,6 +152,11 @@ struct EchoShape {
   std::vector<std::string> rows;  // from the echo prefix's row on
   int next_prompt_row;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EchoShape& c, std::ostream* os) {
+  *os << "length " << c.length;
+}
 
 class EchoShapeTest : public DriverTest,
                       public ::testing::WithParamInterface<EchoShape> {};

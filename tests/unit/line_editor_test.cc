@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -41,6 +42,9 @@ struct EditCase {
   std::string keys;  // Enter is pressed after them
   std::string line;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditingKeysTest : public LineEditorTest,
                         public ::testing::WithParamInterface<EditCase> {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ struct Fault {
   int notices;
   bool file_given_to_reader;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
 
 class FaultTest : public SpeakTextTest,
                   public ::testing::WithParamInterface<Fault> {};
