@@ -321,6 +321,13 @@ class Run:
         self.exit_code = None
         self.snapshots = []
         self.timed_out = False
+        self.others = []
+
+    def another(self):
+        """A further run for the same case, cleaned up with this one."""
+        other = Run(self.options, self.case)
+        self.others.append(other)
+        return other
 
     def file(self, name, data):
         with open(os.path.join(self.folder, name), "wb") as f:
@@ -443,6 +450,8 @@ class Run:
 
     def cleanup(self):
         shutil.rmtree(self.folder, ignore_errors=True)
+        for other in self.others:
+            other.cleanup()
 
 
 def final_screen():
@@ -556,21 +565,17 @@ def other_screen_modes_are_switched(run):
     # 40 x 25 colour, and 80 x 50 (mode 3 with the 8 x 8 font): the program
     # switches to 80 x 25 and draws the same screens.
     for video in ("1", "3 8"):
-        attempt = Run(run.options, run.case)
-        try:
-            attempt.start(line(b"Hi") + QUIT, video=video)
-            check_normal_end(attempt, [b"IH"])
-            banner, hi, _ = attempt.hand_offs()
-            check(banner.video_mode == 3, f"video mode {banner.video_mode}")
-            check_screen(ExpectedScreen.start(), banner, cursor=(4, 1))
-            screen = ExpectedScreen.welcomed()
-            screen.phrase(b"Hi", b"IH")
-            check_screen(screen, hi, cursor=screen.cursor())
-            for snapshot in attempt.snapshots:
-                check(snapshot.rows == ROWS, f"{snapshot.rows} rows in {snapshot.name}")
-        finally:
-            if not run.options.keep:
-                attempt.cleanup()
+        attempt = run.another()
+        attempt.start(line(b"Hi") + QUIT, video=video)
+        check_normal_end(attempt, [b"IH"])
+        banner, hi, _ = attempt.hand_offs()
+        check(banner.video_mode == 3, f"video mode {banner.video_mode}")
+        check_screen(ExpectedScreen.start(), banner, cursor=(4, 1))
+        screen = ExpectedScreen.welcomed()
+        screen.phrase(b"Hi", b"IH")
+        check_screen(screen, hi, cursor=screen.cursor())
+        for snapshot in attempt.snapshots:
+            check(snapshot.rows == ROWS, f"{snapshot.rows} rows in {snapshot.name}")
 
 
 @case
@@ -672,8 +677,12 @@ def ctrl_c_at_the_prompt(run):
 
 @case
 def ctrl_break_at_the_prompt(run):
-    run.start(keys(b"abc", CTRL_BREAK, b"more", PAUSE, SNAPSHOT, b"x"))
-    check_break(run, b"abc")
+    # As PC and XT BIOSes report it (INT 1Bh alone), as AT BIOSes do (INT
+    # 1Bh and a key word 0000h: still one break), and the key word alone.
+    for reported in ([CTRL_BREAK], [CTRL_BREAK, 0x0000], [0x0000]):
+        attempt = run.another()
+        attempt.start(keys(b"abc", *reported, b"more", PAUSE, SNAPSHOT, b"x"))
+        check_break(attempt, b"abc")
 
 
 @case
@@ -979,7 +988,8 @@ def main():
                 failed += 1
                 print(detail)
                 if options.keep:
-                    print(f"     files in {run.folder}")
+                    folders = [run.folder] + [o.folder for o in run.others]
+                    print("     files in " + " ".join(folders))
     print(f"{len(names) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
