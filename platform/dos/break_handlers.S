@@ -19,37 +19,6 @@ ctrl_break_handler:
 ctrl_c_handler:
         iret
 
-# Where DOS goes when it ends the program in a way the program does not see
-# coming (the answer "abort" to a critical error): installed as the
-# program's terminate address (PSP:0Ah), it puts the BIOS's INT 1Bh vector
-# back, which would otherwise point into freed memory, and goes on to the
-# parent's terminate address. DOS has freed the program's memory by then,
-# but nothing has used it yet.
-        .section .text.termination_handler, "ax"
-        .globl  termination_handler
-termination_handler:
-        cli
-        pushw   %ax
-        pushw   %ds
-        xorw    %ax, %ax
-        movw    %ax, %ds
-        movw    %cs:original_ctrl_break, %ax
-        movw    %ax, 0x1b * 4
-        movw    %cs:original_ctrl_break + 2, %ax
-        movw    %ax, 0x1b * 4 + 2
-        popw    %ds
-        popw    %ax
-        sti
-        ljmp    *%cs:parent_terminate_address
-
-        .section .data.termination_handler, "aw"
-        .globl  original_ctrl_break
-        .globl  parent_terminate_address
-original_ctrl_break:
-        .word   0, 0
-parent_terminate_address:
-        .word   0, 0
-
         .section .data.ctrl_break_pressed, "aw"
         .globl  ctrl_break_pressed
 ctrl_break_pressed:

@@ -9,8 +9,7 @@ namespace morvelin {
 // reads, and keeps DOS from ending the program on Ctrl-C (INT 23h). DOS puts
 // INT 23h back by itself when the program ends; INT 1Bh belongs to the BIOS
 // and is restored here, also around a child program, which gets the
-// system's own handling, and also when DOS ends the program before its end
-// (through the program's terminate address).
+// system's own handling.
 class BreakHook {
  public:
   BreakHook();
@@ -24,8 +23,11 @@ class BreakHook {
   void Suspend();
   void Resume();
 
+  // The vector the program found, to be put back at its end.
+  FarAddress OriginalVector() const { return original_ctrl_break_; }
+
  private:
-  FarAddress parent_terminate_address_;
+  FarAddress original_ctrl_break_;
   bool hooked_ = false;
 };
 

@@ -52,9 +52,10 @@ DosScreen::DosScreen() {
   original_shape_ = CallVideoBios(r).cx;
 }
 
-DosScreen::~DosScreen() {
-  SetCursorShape(IsVisibleShape(original_shape_) ? original_shape_
-                                                 : kUnderlineShape);
+DosScreen::~DosScreen() { SetCursorShape(ShapeAtEnd()); }
+
+uint16_t DosScreen::ShapeAtEnd() const {
+  return IsVisibleShape(original_shape_) ? original_shape_ : kUnderlineShape;
 }
 
 bool DosScreen::HasSize(uint8_t columns, uint8_t rows) {

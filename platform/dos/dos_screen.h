@@ -16,6 +16,8 @@ class DosScreen final : public Screen {
   DosScreen();
   // Puts back the cursor shape the program found.
   ~DosScreen();
+  // The shape the end puts back: the one found, if it was visible.
+  uint16_t ShapeAtEnd() const;
   DosScreen(const DosScreen&) = delete;
   DosScreen& operator=(const DosScreen&) = delete;
 

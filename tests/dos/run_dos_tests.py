@@ -807,13 +807,18 @@ def create_on_a_write_protected_disk(run):
 @case
 def aborted_on_a_critical_error(run):
     # Where failing is not allowed, DOS ends the program on the critical
-    # error; the Ctrl-Break vector must not be left pointing into it.
+    # error; the Ctrl-Break vector must not be left pointing into it, and
+    # the cursor must not be left hidden.
     run.start(line(b"Hi") + QUIT, faults=[(0x3C, 0xC000, 1, 1)], snapshot_first=True)
     final = run.final()
     check(len(run.hand_offs()) == 1, "the program went on after the abort")
     check(
         final.ctrl_break_vector == run.before.ctrl_break_vector,
         f"INT 1Bh is {final.ctrl_break_vector}, was {run.before.ctrl_break_vector}",
+    )
+    check(
+        final.cursor_shape == run.before.cursor_shape,
+        f"cursor shape {final.cursor_shape}, was {run.before.cursor_shape}",
     )
 
 
