@@ -3,8 +3,8 @@
 
 Each case lays out a temporary folder that DOSBox mounts as C:, with the
 program, the test tools (SNAP.COM for screen snapshots, KEYS.COM for scripted
-keys, FAULT.COM for injected DOS errors), a key script and a batch file of
-steps. SNAP.COM, named by COMSPEC in place of the command interpreter or run
+keys, FAULT.COM for injected DOS errors, VIDEO.COM for the starting screen
+mode), a key script and a batch file of steps. SNAP.COM, named by COMSPEC in place of the command interpreter or run
 from a READTEMP.BAT, records the screen, the cursor, its own command tail and
 the speech file at every hand-off; run after the program, the final screen.
 The snapshots are compared cell by cell (glyph and attribute) with the
@@ -49,6 +49,7 @@ GREY_HOME = 0x47E0
 CTRL_BREAK = 0xFFFF
 PAUSE = 0xFFFE
 SNAPSHOT = 0xFFFD
+KEYS_CAPACITY = 4096  # bytes of KEYS.BIN that KEYS.COM loads
 
 SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 READER_SCRIPT = os.path.join(SOURCE_ROOT, "reader", "dos", "READTEMP.BAT")
@@ -364,6 +365,8 @@ class Run:
                 reader = reader.replace(b"\n", b"\r\n")
             self.file("READTEMP.BAT", reader)
         if key_script is not None:
+            if len(key_script) > KEYS_CAPACITY:
+                raise ValueError("the key script is longer than KEYS.COM takes")
             self.file("KEYS.BIN", key_script)
             steps.append("KEYS")
         for fault in faults:
