@@ -4,13 +4,15 @@
 Each case lays out a temporary folder that DOSBox mounts as C:, with the
 program, the test tools (SNAP.COM for screen snapshots, KEYS.COM for scripted
 keys, FAULT.COM for injected DOS errors, VIDEO.COM for the starting screen
-mode), a key script and a batch file of steps. SNAP.COM, named by COMSPEC in place of the command interpreter or run
-from a READTEMP.BAT, records the screen, the cursor, its own command tail and
-the speech file at every hand-off; run after the program, the final screen.
-The snapshots are compared cell by cell (glyph and attribute) with the
-screens the console must show.
+mode), a key script and a batch file of steps. SNAP.COM, named by COMSPEC
+in place of the command interpreter or run from a READTEMP.BAT, records the
+screen, the cursor, its own command tail and the speech file at every
+hand-off; run after the program, the final screen. KEYS.COM takes snapshots
+while a line is edited. The snapshots are compared cell by cell (glyph and
+attribute) with the screens the console must show, built from the same
+fixed texts the terminal tests use.
 
-  run_dos_tests.py --program MORVELIN.COM --tools DIR [--case NAME | --all]
+  run_dos_tests.py --program MORVELIN.COM --tools DIR [--case NAME]... [--keep]
   run_dos_tests.py --list
 """
 
