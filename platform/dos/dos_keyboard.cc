@@ -6,12 +6,10 @@ namespace morvelin {
 namespace {
 
 constexpr uint16_t kStandardInput = 0;
-constexpr uint16_t kStandardOutput = 1;
 
 // Device information of IOCTL function 00h.
 constexpr uint16_t kIsDevice = 0x0080;
 constexpr uint16_t kIsConsoleInput = 0x0001;
-constexpr uint16_t kIsConsoleOutput = 0x0002;
 
 constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kCtrlZ = 0x1A;
@@ -91,8 +89,7 @@ bool DecodeBiosKey(uint16_t word, Key* key) {
 
 DosKeyboard::DosKeyboard(BreakHook& break_hook)
     : break_hook_(break_hook),
-      input_is_console_(HandleIsConsole(kStandardInput, kIsConsoleInput)),
-      output_is_console_(HandleIsConsole(kStandardOutput, kIsConsoleOutput)) {}
+      input_is_console_(HandleIsConsole(kStandardInput, kIsConsoleInput)) {}
 
 Key DosKeyboard::ReadKey() {
   return input_is_console_ ? ReadConsoleKey() : ReadRedirectedKey();

@@ -17,7 +17,9 @@ class DosKeyboard final : public Keyboard {
  public:
   explicit DosKeyboard(BreakHook& break_hook);
 
-  bool IsConsole() override { return input_is_console_ && output_is_console_; }
+  // The screen is video memory whatever standard output is redirected to,
+  // so only the input decides whether the user is at the console.
+  bool IsConsole() override { return input_is_console_; }
   Key ReadKey() override;
   void DropTypeAhead() override;
 
@@ -28,7 +30,6 @@ class DosKeyboard final : public Keyboard {
 
   BreakHook& break_hook_;
   bool input_is_console_;
-  bool output_is_console_;
   bool input_ended_ = false;
   bool after_carriage_return_ = false;
   uint8_t buffer_[128];
