@@ -54,7 +54,7 @@ int RunOnTerminal(bool keyboard_on_terminal) {
   morvelin::TerminalScreen screen(STDOUT_FILENO,
                                   settings != nullptr ? &input : nullptr);
   morvelin::TerminalKeyboard terminal_keyboard(input);
-  morvelin::StreamKeyboard stream_keyboard(STDIN_FILENO, &screen);
+  morvelin::StreamKeyboard stream_keyboard(STDIN_FILENO);
   morvelin::Keyboard& keyboard =
       settings != nullptr ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
                           : static_cast<morvelin::Keyboard&>(stream_keyboard);
@@ -73,7 +73,7 @@ int RunOnTranscript() {
   morvelin::InstallFatalSignalHandlers();
 
   morvelin::TranscriptScreen screen(STDOUT_FILENO);
-  morvelin::StreamKeyboard keyboard(STDIN_FILENO, &screen);
+  morvelin::StreamKeyboard keyboard(STDIN_FILENO);
   morvelin::PosixFileSystem files;
   morvelin::PosixCommandInterpreter interpreter(nullptr, nullptr);
   morvelin::Console console(screen, keyboard);

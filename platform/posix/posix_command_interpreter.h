@@ -10,7 +10,7 @@ namespace morvelin {
 // Runs a script through the program the environment's first "COMSPEC="
 // entry names, as `program /C script`, or else through /bin/sh as
 // `sh -c script`. The child shares the terminal, which it gets in the
-// settings the program found it in (and with autowrap on); while it runs the
+// settings the program found it in; while it runs the
 // program ignores SIGINT and SIGQUIT, as system() does, and afterwards takes
 // the terminal back into raw mode without dropping keys typed meanwhile.
 class PosixCommandInterpreter final : public CommandInterpreter {

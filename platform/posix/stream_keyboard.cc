@@ -25,7 +25,6 @@ Key StreamKeyboard::ReadKey() {
       continue;
     }
     if (TakeInterrupt()) return PlainKey(KeyCode::kBreak);
-    if (screen_ != nullptr) screen_->Flush();
     const ssize_t count = read(fd_, block_, sizeof block_);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
-#include "console/screen.h"
 #include "platform/posix/stream_key_decoder.h"
 
 namespace morvelin {
@@ -15,11 +14,7 @@ namespace morvelin {
 // while waiting counts as Break.
 class StreamKeyboard final : public Keyboard {
  public:
-  // `screen`, if given, is flushed before each read that may wait, so that
-  // what the program has printed (the prompt) is out before it waits for
-  // input.
-  explicit StreamKeyboard(int fd, Screen* screen = nullptr)
-      : fd_(fd), screen_(screen) {}
+  explicit StreamKeyboard(int fd) : fd_(fd) {}
 
   bool IsConsole() override { return false; }
   Key ReadKey() override;
@@ -31,7 +26,6 @@ class StreamKeyboard final : public Keyboard {
   bool WaitReadable();
 
   int fd_;
-  Screen* screen_;
   StreamKeyDecoder decoder_;
   uint8_t block_[512] = {};
   size_t block_length_ = 0;

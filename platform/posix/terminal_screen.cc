@@ -1,5 +1,6 @@
 #include "platform/posix/terminal_screen.h"
 
+#include <termios.h>
 #include <time.h>
 
 #include "platform/posix/cp437.h"
@@ -19,6 +20,15 @@ long MillisecondsNow() {
   return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// False where the terminal's output processing would turn a CR into a line
+// feed or drop it. An output that is no terminal passes bytes as they are.
+bool CarriageReturnIsExact(int fd) {
+  termios settings = {};
+  if (tcgetattr(fd, &settings) != 0) return true;
+  if ((settings.c_oflag & OPOST) == 0) return true;
+  return (settings.c_oflag & (OCRNL | ONOCR)) == 0;
+}
+
 uint8_t Clamp(unsigned value, unsigned high) {
   if (value < 1) return 1;
   return static_cast<uint8_t>(value > high ? high : value);
@@ -28,9 +38,7 @@ uint8_t Clamp(unsigned value, unsigned high) {
 
 TerminalScreen::TerminalScreen(int fd, TerminalInput* input)
     : fd_(fd), input_(input) {
-  // The console wraps and scrolls by itself; a terminal wrapping on its own
-  // after column 80 would move everything after it.
-  AppendAutowrap(&out_, false);
+  ForgetTerminalState();
 }
 
 bool TerminalScreen::HasSize(uint8_t columns, uint8_t rows) {
@@ -40,11 +48,9 @@ bool TerminalScreen::HasSize(uint8_t columns, uint8_t rows) {
 void TerminalScreen::SwitchMode(uint8_t columns, uint8_t rows) {
   columns_ = columns;
   rows_ = rows;
-  AppendDefaultColours(&out_);
+  UseDefaultBackground();
   AppendEraseDisplay(&out_);
-  cursor_known_ = false;
-  MoveTo(1, 1);
-  colours_known_ = false;
+  ResetMargins();  // also homes the cursor
 }
 
 void TerminalScreen::PutGlyphs(uint8_t row, uint8_t column,
@@ -58,8 +64,8 @@ void TerminalScreen::PutGlyphs(uint8_t row, uint8_t column,
     out_.append(utf8, AppendGlyphUtf8(glyphs[i], utf8));
   }
   cursor_column_ += count;
-  // With autowrap off the cursor sticks at the last column; the next write
-  // must place it anew.
+  // After column 80 the cursor stands on it with a wrap due, or past it on a
+  // wider terminal: the next write places it anew.
   if (cursor_column_ > kColumns) cursor_known_ = false;
 }
 
@@ -72,17 +78,16 @@ void TerminalScreen::ScrollUp(uint8_t top, uint8_t bottom,
                               Attribute attribute) {
   if (top < bottom) {
     // The terminal fills the row it brings in across its whole width, so the
-    // scroll runs in the default colours and only the 80 cells of the new
+    // scroll runs in the default background and only the 80 cells of the new
     // row are painted.
-    AppendDefaultColours(&out_);
-    colours_known_ = false;
+    UseDefaultBackground();
     AppendScrollRegion(&out_, top, bottom);
+    // That homed the cursor (to the top margin in origin mode).
     AppendCursorPosition(&out_, bottom, 1);
     out_.push_back('\n');
     // No scroll region stays behind for a child or for the terminal after
-    // the program; resetting it homes the cursor.
-    AppendResetScrollRegion(&out_);
-    cursor_known_ = false;
+    // the program.
+    ResetMargins();
   }
   BlankRow(bottom, attribute);
 }
@@ -92,11 +97,11 @@ void TerminalScreen::PlaceCursor(CursorPosition position) {
 }
 
 void TerminalScreen::ShowCursor(CursorShape shape) {
-  AppendCursorShape(&out_, shape);
-  AppendShowCursor(&out_);
+  wanted_visible_ = true;
+  wanted_shape_ = shape;
 }
 
-void TerminalScreen::HideCursor() { AppendHideCursor(&out_); }
+void TerminalScreen::HideCursor() { wanted_visible_ = false; }
 
 void TerminalScreen::Beep() { AppendBell(&out_); }
 
@@ -137,6 +142,7 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
 }
 
 void TerminalScreen::Flush() {
+  ApplyCursorLook();
   if (out_.empty()) return;
   // Nothing can be done about a terminal that is gone; the keyboard sees
   // the hangup.
@@ -144,29 +150,77 @@ void TerminalScreen::Flush() {
   out_.clear();
 }
 
-void TerminalScreen::HandOver() {
-  AppendAutowrap(&out_, true);
-  Flush();
-}
+void TerminalScreen::HandOver() { Flush(); }
 
-void TerminalScreen::TakeBack() {
-  AppendAutowrap(&out_, false);
-  ForgetTerminalState();
-}
+void TerminalScreen::TakeBack() { ForgetTerminalState(); }
 
 void TerminalScreen::MoveTo(unsigned row, unsigned column) {
   if (cursor_known_ && cursor_row_ == row && cursor_column_ == column) return;
-  AppendCursorPosition(&out_, row, column);
+  // Margins a child may have left are reset at the first move after it
+  // (three bytes, and the cursor is placed absolutely anyway), so that later
+  // moves to the next row can be a CR LF.
+  if (!margins_whole_ && line_moves_exact_) {
+    ResetMargins();
+    if (row == 1 && column == 1) return;
+  }
+  std::string absolute;
+  AppendCursorPosition(&absolute, row, column);
+  std::string relative;
+  if (cursor_known_) {
+    if (row == cursor_row_) {
+      if (column == 1 && line_moves_exact_) {
+        relative = "\r";
+      } else if (column > cursor_column_) {
+        AppendCursorForward(&relative, column - cursor_column_);
+      } else {
+        AppendCursorBackward(&relative, cursor_column_ - column);
+      }
+    } else if (row == cursor_row_ + 1 && row <= kRows && column == 1 &&
+               line_moves_exact_ && margins_whole_) {
+      // The line feed cannot scroll: the bottom margin is the terminal's
+      // last row, row 25 or below.
+      relative = "\r\n";
+    }
+  }
+  out_.append(!relative.empty() && relative.size() < absolute.size()
+                  ? relative
+                  : absolute);
   cursor_known_ = true;
   cursor_row_ = row;
   cursor_column_ = column;
 }
 
 void TerminalScreen::UseColours(Attribute attribute) {
-  if (colours_known_ && colours_ == attribute) return;
-  AppendColours(&out_, attribute);
-  colours_known_ = true;
-  colours_ = attribute;
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  unsigned parameters[3];
+  unsigned count = 0;
+  // After a child the rendition may hold anything (bold, reverse, ...).
+  if (!rendition_known_) parameters[count++] = kSgrReset;
+  if (!rendition_known_ || foreground_ != foreground) {
+    parameters[count++] = SgrForeground(static_cast<uint8_t>(foreground));
+  }
+  if (!rendition_known_ || background_ != background) {
+    parameters[count++] = SgrBackground(static_cast<uint8_t>(background));
+  }
+  if (count == 0) return;
+  AppendSgr(&out_, parameters, count);
+  rendition_known_ = true;
+  foreground_ = foreground;
+  background_ = background;
+}
+
+void TerminalScreen::UseDefaultBackground() {
+  if (!rendition_known_) {
+    AppendDefaultColours(&out_);
+    rendition_known_ = true;
+    foreground_ = kDefaultColour;
+    background_ = kDefaultColour;
+    return;
+  }
+  if (background_ == kDefaultColour) return;
+  AppendSgr(&out_, &kSgrDefaultBackground, 1);
+  background_ = kDefaultColour;
 }
 
 void TerminalScreen::BlankRow(unsigned row, Attribute attribute) {
@@ -175,9 +229,38 @@ void TerminalScreen::BlankRow(unsigned row, Attribute attribute) {
   AppendEraseCharacters(&out_, kColumns);
 }
 
+void TerminalScreen::ResetMargins() {
+  AppendResetScrollRegion(&out_);
+  margins_whole_ = true;
+  // Home is row 1, column 1 with or without origin mode once the margins
+  // are the whole terminal's.
+  cursor_known_ = true;
+  cursor_row_ = 1;
+  cursor_column_ = 1;
+}
+
+void TerminalScreen::ApplyCursorLook() {
+  if (!wanted_visible_) {
+    if (!visibility_known_ || visible_) AppendHideCursor(&out_);
+  } else {
+    if (!shape_known_ || shape_ != wanted_shape_) {
+      AppendCursorShape(&out_, wanted_shape_);
+    }
+    if (!visibility_known_ || !visible_) AppendShowCursor(&out_);
+    shape_known_ = true;
+    shape_ = wanted_shape_;
+  }
+  visibility_known_ = true;
+  visible_ = wanted_visible_;
+}
+
 void TerminalScreen::ForgetTerminalState() {
   cursor_known_ = false;
-  colours_known_ = false;
+  rendition_known_ = false;
+  margins_whole_ = false;
+  shape_known_ = false;
+  visibility_known_ = false;
+  line_moves_exact_ = CarriageReturnIsExact(fd_);
 }
 
 }  // namespace morvelin

@@ -14,9 +14,18 @@ namespace morvelin {
 // is a real scroll of the terminal), collected in a buffer that goes out in
 // one write per Flush(). Cells outside columns 1-80 and rows 1-25 never
 // change colour: rows are blanked with ECH inside the 80 columns and
-// scrolling runs in the default colours. The terminal's own autowrap is off
-// while the screen is in use; glyphs go out as UTF-8, never as control
-// characters.
+// scrolling runs in the default background. Glyphs go out as UTF-8, never as
+// control characters. The terminal's own wrap never acts: nothing is written
+// past column 80, and after column 80 is filled the cursor is placed anew.
+//
+// The screen remembers what the terminal shows (cursor position, colours,
+// cursor shape and visibility, whether the scrolling margins are the whole
+// terminal's) and sends only changes, each move in its shortest exact form.
+// Whatever a child program may have changed is taken as unknown after it.
+// The cursor's shape and visibility are set at the end of each write, as
+// the console last asked for them: the terminal shows the screen between
+// writes, and every update is one write, so a cursor hidden while an update
+// draws and shown again after it needs no bytes at all.
 class TerminalScreen final : public Screen {
  public:
   // How long ReadCursor waits for the terminal's answer.
@@ -39,8 +48,10 @@ class TerminalScreen final : public Screen {
   CursorPosition ReadCursor(CursorPosition assumed) override;
   void Flush() override;
 
-  // Around a child program: autowrap back on for it, and afterwards off
-  // again, with the cursor position and colours taken as unknown.
+  // Around a child program: the terminal is handed over as the last flush
+  // left it (the console flushes before a child, so this sends nothing
+  // then), and taken back with everything the child may have changed taken
+  // as unknown.
   void HandOver();
   void TakeBack();
 
@@ -48,9 +59,15 @@ class TerminalScreen final : public Screen {
   const std::string& Pending() const { return out_; }
 
  private:
+  // A colour the terminal shows that is its own default, not a PC colour.
+  static constexpr int kDefaultColour = -1;
+
   void MoveTo(unsigned row, unsigned column);
   void UseColours(Attribute attribute);
+  void UseDefaultBackground();
   void BlankRow(unsigned row, Attribute attribute);
+  void ResetMargins();
+  void ApplyCursorLook();
   void ForgetTerminalState();
 
   int fd_;
@@ -58,13 +75,29 @@ class TerminalScreen final : public Screen {
   std::string out_;
   uint8_t columns_ = 0;  // 0 until the first mode switch
   uint8_t rows_ = 0;
-  // What the terminal is known to show, so repeated moves and colour
-  // changes are left out.
+
+  // What the terminal is known to show.
   bool cursor_known_ = false;
   unsigned cursor_row_ = 0;
   unsigned cursor_column_ = 0;
-  bool colours_known_ = false;
-  Attribute colours_ = 0;
+  // Known only as the program set it: colours, and no other rendition.
+  bool rendition_known_ = false;
+  int foreground_ = kDefaultColour;
+  int background_ = kDefaultColour;
+  // The scrolling margins are the whole terminal's, so a line feed above
+  // row 25 only moves the cursor down.
+  bool margins_whole_ = false;
+  // The terminal's output processing passes CR on as it is (no OCRNL, no
+  // ONOCR), so CR and CR LF move the cursor exactly.
+  bool line_moves_exact_ = false;
+  bool shape_known_ = false;
+  CursorShape shape_ = CursorShape::kUnderline;
+  bool visibility_known_ = false;
+  bool visible_ = false;
+
+  // What the console asked for, shown at the next flush.
+  bool wanted_visible_ = false;
+  CursorShape wanted_shape_ = CursorShape::kUnderline;
 };
 
 }  // namespace morvelin

@@ -19,24 +19,54 @@ void AppendNumber(std::string* out, unsigned value) {
   while (count > 0) out->push_back(digits[--count]);
 }
 
+// CSI, the count unless it is the default 1, and the final byte.
+void AppendCountSequence(std::string* out, unsigned count, char final_byte) {
+  out->append(kCsi);
+  if (count != 1) AppendNumber(out, count);
+  out->push_back(final_byte);
+}
+
 }  // namespace
 
 void AppendCursorPosition(std::string* out, unsigned row, unsigned column) {
   out->append(kCsi);
-  AppendNumber(out, row);
-  out->push_back(';');
-  AppendNumber(out, column);
+  if (row != 1) AppendNumber(out, row);
+  if (column != 1) {
+    out->push_back(';');
+    AppendNumber(out, column);
+  }
   out->push_back('H');
 }
 
-void AppendColours(std::string* out, Attribute attribute) {
-  const unsigned foreground = attribute & 0x0F;
-  const unsigned background = (attribute >> 4) & 0x07;
+void AppendCursorForward(std::string* out, unsigned count) {
+  AppendCountSequence(out, count, 'C');
+}
+
+void AppendCursorBackward(std::string* out, unsigned count) {
+  AppendCountSequence(out, count, 'D');
+}
+
+unsigned SgrForeground(uint8_t pc_colour) {
+  return (pc_colour < 8 ? 30u : 90u) + kAnsiOfPc[pc_colour & 7];
+}
+
+unsigned SgrBackground(uint8_t pc_colour) {
+  return 40u + kAnsiOfPc[pc_colour & 7];
+}
+
+void AppendSgr(std::string* out, const unsigned* parameters, unsigned count) {
   out->append(kCsi);
-  AppendNumber(out, (foreground < 8 ? 30 : 90) + kAnsiOfPc[foreground & 7]);
-  out->push_back(';');
-  AppendNumber(out, 40 + kAnsiOfPc[background]);
+  for (unsigned i = 0; i < count; ++i) {
+    if (i > 0) out->push_back(';');
+    AppendNumber(out, parameters[i]);
+  }
   out->push_back('m');
+}
+
+void AppendColours(std::string* out, Attribute attribute) {
+  const unsigned parameters[] = {SgrForeground(attribute & 0x0F),
+                                 SgrBackground((attribute >> 4) & 0x07)};
+  AppendSgr(out, parameters, 2);
 }
 
 void AppendDefaultColours(std::string* out) { out->append("\x1b[0m"); }
@@ -69,10 +99,6 @@ void AppendCursorShape(std::string* out, CursorShape shape) {
 
 void AppendNormalCursorShape(std::string* out) { out->append("\x1b[0 q"); }
 
-void AppendAutowrap(std::string* out, bool on) {
-  out->append(on ? "\x1b[?7h" : "\x1b[?7l");
-}
-
 void AppendCursorQuery(std::string* out) { out->append("\x1b[6n"); }
 
 void AppendSaveCursor(std::string* out) {
@@ -96,7 +122,6 @@ void AppendTerminalRestore(std::string* out) {
   AppendResetScrollRegion(out);
   AppendRestoreCursor(out);
   AppendDefaultColours(out);
-  AppendAutowrap(out, true);
   AppendNormalCursorShape(out);
   AppendShowCursor(out);
 }

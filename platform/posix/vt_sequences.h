@@ -11,11 +11,23 @@ namespace morvelin {
 // The terminal control sequences the program sends, one function each,
 // appended to an output buffer. Rows and columns count from 1.
 
-// CUP: cursor to (row, column).
+// CUP: cursor to (row, column), a 1 left out as the sequence allows.
 void AppendCursorPosition(std::string* out, unsigned row, unsigned column);
-// SGR for a PC attribute: foreground 30-37 / 90-97, background 40-47.
+// CUF / CUB: cursor `count` columns right or left within its row.
+void AppendCursorForward(std::string* out, unsigned count);
+void AppendCursorBackward(std::string* out, unsigned count);
+
+// The SGR parameters of PC colours: foreground 30-37 / 90-97, background
+// 40-47; and of the terminal's own default background.
+unsigned SgrForeground(uint8_t pc_colour);
+unsigned SgrBackground(uint8_t pc_colour);
+constexpr unsigned kSgrReset = 0;
+constexpr unsigned kSgrDefaultBackground = 49;
+// SGR with these parameters, in order.
+void AppendSgr(std::string* out, const unsigned* parameters, unsigned count);
+// SGR for a PC attribute: foreground and background.
 void AppendColours(std::string* out, Attribute attribute);
-// SGR 0: the terminal's default colours.
+// SGR 0: the terminal's default colours and no other rendition.
 void AppendDefaultColours(std::string* out);
 // DECSTBM: scrolling confined to rows top..bottom (moves the cursor home).
 void AppendScrollRegion(std::string* out, unsigned top, unsigned bottom);
@@ -33,8 +45,6 @@ void AppendHideCursor(std::string* out);
 void AppendCursorShape(std::string* out, CursorShape shape);
 // DECSCUSR 0: the terminal user's own cursor shape.
 void AppendNormalCursorShape(std::string* out);
-// DECAWM: whether writing past the last column wraps.
-void AppendAutowrap(std::string* out, bool on);
 // DSR 6: asks the terminal to report the cursor position.
 void AppendCursorQuery(std::string* out);
 // DECSC / DECRC: cursor position saved and restored.
@@ -43,8 +53,10 @@ void AppendRestoreCursor(std::string* out);
 void AppendBell(std::string* out);
 
 // Everything that puts a terminal back in its usual state, keeping the
-// cursor where it is: no scroll region, default colours, autowrap on,
-// cursor shown in its normal shape.
+// cursor where it is: no scroll region, default colours, cursor shown in its
+// normal shape. (The program never changes autowrap: it never writes past
+// column 80 and places the cursor anew after filling it, so it works the
+// same with the terminal's wrap on or off.)
 void AppendTerminalRestore(std::string* out);
 
 }  // namespace morvelin

@@ -132,15 +132,23 @@ TEST_F(PosixCommandInterpreterTest, TerminalIsHandedOverAndTakenBack) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
   TerminalScreen screen(fds[1], nullptr);
+  screen.SwitchMode(80, 25);
   screen.Flush();
   char buffer[64];
-  ASSERT_EQ(read(fds[0], buffer, sizeof buffer), 5);  // autowrap off
+  ASSERT_GT(read(fds[0], buffer, sizeof buffer), 0);
   PosixCommandInterpreter interpreter(nullptr, &screen);
   EXPECT_EQ(interpreter.RunScript("READTEMP.BAT"), Failure::kNone);
-  ASSERT_EQ(read(fds[0], buffer, sizeof buffer), 5);
-  EXPECT_EQ(std::string(buffer, 5), "\x1b[?7h");
-  EXPECT_EQ(screen.Pending(), "\x1b[?7l");
+  // Handing over a flushed screen writes nothing: the console's flush
+  // before the child is the one write of that update.
+  EXPECT_EQ(read(fds[0], buffer, sizeof buffer), -1);
+  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_EQ(screen.Pending(), "");
+  // Taken back, the screen sets margins and colours again.
+  const uint8_t glyph = 'A';
+  screen.PutGlyphs(1, 1, &glyph, 1, MakeAttribute(7, 1));
+  EXPECT_EQ(screen.Pending(), "\x1b[r\x1b[0;37;44mA");
   close(fds[0]);
   close(fds[1]);
 }

@@ -1,14 +1,12 @@
 #include "platform/posix/stream_keyboard.h"
 
 #include <fcntl.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 #include <string>
 #include <thread>
 
 #include "gtest/gtest.h"
-#include "platform/posix/transcript_screen.h"
 #include "tests/posix/key_names.h"
 #include "tests/posix/temp_dir.h"
 
@@ -109,36 +107,6 @@ TEST(StreamKeyboardTest, NonBlockingInputIsWaitedFor) {
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "{EOF}");
   writer.join();
   close(fds[0]);
-}
-
-TEST(StreamKeyboardTest, ScreenIsFlushedBeforeWaitingForInput) {
-  int output[2];
-  int input[2];
-  ASSERT_EQ(pipe(output), 0);
-  ASSERT_EQ(pipe(input), 0);
-  TranscriptScreen screen(output[1]);
-  const uint8_t prompt[] = {':', '-', ')', ' '};
-  screen.PutGlyphs(1, 1, prompt, 4, 0x17);
-  StreamKeyboard keyboard(input[0], &screen);
-  std::string seen;
-  // Answers only once the prompt is out, as a user would; gives up after a
-  // while so that a missing flush fails instead of hanging.
-  std::thread user([&] {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(output[0], &readable);
-    timeval limit = {5, 0};
-    if (select(output[0] + 1, &readable, nullptr, nullptr, &limit) == 1) {
-      char buffer[16];
-      const ssize_t got = read(output[0], buffer, sizeof buffer);
-      if (got > 0) seen.assign(buffer, static_cast<size_t>(got));
-    }
-    EXPECT_EQ(write(input[1], "y\n", 2), 2);
-  });
-  EXPECT_EQ(KeyName(keyboard.ReadKey()), "y");
-  user.join();
-  EXPECT_EQ(seen, ":-) ");
-  for (int fd : {output[0], output[1], input[0], input[1]}) close(fd);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/posix/terminal_screen.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -25,31 +27,31 @@ constexpr Attribute kGreyOnBlue = MakeAttribute(7, 1);
 constexpr Attribute kGreyOnBlack = MakeAttribute(7, 0);
 
 // The screen writes into one end of a packet socket, so each write() shows
-// up as one packet: a flush must arrive whole in a single one.
+// up as one packet: a flush must arrive whole in a single one. A socket is
+// no terminal, so CR and LF reach it as they are.
 class TerminalScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets_), 0);
     screen_ = new TerminalScreen(sockets_[0], nullptr);
-    ASSERT_EQ(Take(), "\x1b[?7l");  // autowrap off first
+    EXPECT_EQ(screen_->Pending(), "");  // nothing before the mode switch
     screen_->SwitchMode(80, 25);
-    ASSERT_EQ(Take(), "\x1b[0m\x1b[2J\x1b[1;1H");
+    ASSERT_EQ(Take(), "\x1b[0m\x1b[2J\x1b[r\x1b[?25l");
   }
   void TearDown() override {
     delete screen_;
     close(sockets_[0]);
     close(sockets_[1]);
   }
-  // What the screen has buffered, after flushing it out as one write.
+  // What the screen writes on a flush, checked to come as one write.
   std::string Take() {
-    const std::string pending = screen_->Pending();
     screen_->Flush();
-    if (pending.empty()) return pending;
     std::string packet(65536, '\0');
-    const ssize_t got = recv(sockets_[1], &packet[0], packet.size(), 0);
-    EXPECT_EQ(got, static_cast<ssize_t>(pending.size())) << "not one write";
+    const ssize_t got =
+        recv(sockets_[1], &packet[0], packet.size(), MSG_DONTWAIT);
     packet.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    EXPECT_EQ(packet, pending);
+    EXPECT_EQ(recv(sockets_[1], &packet[0], 1, MSG_DONTWAIT), -1)
+        << "more than one write";
     return packet;
   }
   void Put(uint8_t row, uint8_t column, const std::string& glyphs,
@@ -70,67 +72,198 @@ TEST_F(TerminalScreenTest, SizeIsKnownOnlyAfterTheModeSwitch) {
   EXPECT_FALSE(screen_->HasSize(40, 25));
 }
 
+TEST_F(TerminalScreenTest, EachMoveTakesItsShortestExactForm) {
+  struct Case {
+    CursorPosition from;
+    CursorPosition to;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {{3, 10}, {3, 10}, ""},
+      {{3, 10}, {3, 1}, "\r"},
+      {{3, 10}, {3, 11}, "\x1b[C"},
+      {{3, 10}, {3, 12}, "\x1b[2C"},
+      {{3, 10}, {3, 9}, "\x1b[D"},
+      {{3, 10}, {3, 5}, "\x1b[5D"},
+      {{3, 2}, {3, 60}, "\x1b[58C"},
+      {{3, 10}, {4, 1}, "\r\n"},
+      {{24, 80}, {25, 1}, "\r\n"},
+      {{3, 10}, {5, 1}, "\x1b[5H"},
+      {{3, 10}, {4, 10}, "\x1b[4;10H"},
+      {{3, 10}, {2, 1}, "\x1b[2H"},
+      {{9, 9}, {1, 1}, "\x1b[H"},
+      {{9, 9}, {1, 7}, "\x1b[;7H"},
+      {{12, 70}, {25, 80}, "\x1b[25;80H"},
+  };
+  for (const Case& c : cases) {
+    screen_->PlaceCursor(c.from);
+    Take();
+    screen_->PlaceCursor(c.to);
+    EXPECT_EQ(Take(), c.bytes)
+        << int(c.from.row) << "," << int(c.from.column) << " to "
+        << int(c.to.row) << "," << int(c.to.column);
+  }
+}
+
 TEST_F(TerminalScreenTest, GlyphsGoOutWithTheFewestMovesAndColourChanges) {
   Put(1, 1, "AB");
   Put(1, 3, "C");
   Put(2, 1, "D");
   Put(2, 2, "E", kGreyOnBlack);
-  EXPECT_EQ(Take(), "\x1b[37;44mABC\x1b[2;1HD\x1b[37;40mE");
+  Put(2, 3, "F", MakeAttribute(15, 0));
+  EXPECT_EQ(Take(), "\x1b[37;44mABC\r\nD\x1b[40mE\x1b[97mF");
 }
 
 TEST_F(TerminalScreenTest, GlyphsAreUtf8AndNeverControlCharacters) {
   Put(5, 1, "\x1b[2J\x07\x0d\x0a\x00\xff\x7f\x82\xb3"s);
-  EXPECT_EQ(Take(), "\x1b[5;1H\x1b[37;44m←[2J•♪◙  ⌂é│");
+  EXPECT_EQ(Take(), "\x1b[5H\x1b[37;44m←[2J•♪◙  ⌂é│");
 }
 
 TEST_F(TerminalScreenTest, ColumnEightyNeverLeavesTheCursorToChance) {
+  // Filling column 80 leaves a wrap due (or, on a wider terminal, the
+  // cursor past it): whatever comes next places the cursor absolutely.
   Put(3, 71, "0123456789");
-  Put(3, 80, "X");  // the same cell again: placed anew
+  Put(3, 80, "X");
   screen_->PlaceCursor({3, 80});
-  EXPECT_EQ(Take(), "\x1b[3;71H\x1b[37;44m0123456789\x1b[3;80HX\x1b[3;80H");
+  Put(3, 75, "012345");
+  screen_->PlaceCursor({4, 1});
+  EXPECT_EQ(Take(),
+            "\x1b[3;71H\x1b[37;44m0123456789\x1b[3;80HX\x1b[3;80H"
+            "\x1b[5D012345\x1b[4H");
 }
 
 TEST_F(TerminalScreenTest, BlankRowsEraseWithinEightyColumns) {
-  screen_->BlankRows(2, 4, kGreyOnBlue);
-  EXPECT_EQ(Take(),
-            "\x1b[2;1H\x1b[37;44m\x1b[80X\x1b[3;1H\x1b[80X\x1b[4;1H\x1b[80X");
+  screen_->BlankRows(5, 7, kGreyOnBlue);
+  EXPECT_EQ(Take(), "\x1b[5H\x1b[37;44m\x1b[80X\r\n\x1b[80X\r\n\x1b[80X");
 }
 
-TEST_F(TerminalScreenTest, ScrollIsARealScrollInDefaultColours) {
+TEST_F(TerminalScreenTest, ScrollIsARealScrollInTheDefaultBackground) {
   screen_->ScrollUp(5, 25, kGreyOnBlue);
+  EXPECT_EQ(Take(), "\x1b[5;25r\x1b[25H\n\x1b[r\x1b[25H\x1b[37;44m\x1b[80X");
+  // Only the background changes for the scroll and back.
+  screen_->ScrollUp(5, 24, kGreyOnBlue);
   EXPECT_EQ(Take(),
-            "\x1b[0m\x1b[5;25r\x1b[25;1H\n\x1b[r"
-            "\x1b[25;1H\x1b[37;44m\x1b[80X");
+            "\x1b[49m\x1b[5;24r\x1b[24H\n\x1b[r\x1b[24H\x1b[44m\x1b[80X");
   // A one-row window only needs its row blanked.
-  screen_->ScrollUp(25, 25, kGreyOnBlue);
+  screen_->ScrollUp(24, 24, kGreyOnBlue);
   EXPECT_EQ(Take(), "\x1b[80X");
 }
 
-TEST_F(TerminalScreenTest, CursorShapesBellAndVisibility) {
-  screen_->ShowCursor(CursorShape::kBlock);
-  screen_->ShowCursor(CursorShape::kUnderline);
-  screen_->HideCursor();
-  screen_->Beep();
-  EXPECT_EQ(Take(), "\x1b[1 q\x1b[?25h\x1b[3 q\x1b[?25h\x1b[?25l\a");
+TEST_F(TerminalScreenTest, CursorLookIsSentAtTheEndOfAWriteAndOnlyAsItChanges) {
+  struct Step {
+    const char* name;
+    void (*act)(TerminalScreen*);
+    const char* bytes;
+  };
+  const Step steps[] = {
+      {"shown as a block",
+       [](TerminalScreen* s) { s->ShowCursor(CursorShape::kBlock); },
+       "\x1b[1 q\x1b[?25h"},
+      {"the same again",
+       [](TerminalScreen* s) { s->ShowCursor(CursorShape::kBlock); }, ""},
+      {"hidden and shown within one update",
+       [](TerminalScreen* s) {
+         s->HideCursor();
+         s->PlaceCursor({7, 1});
+         s->ShowCursor(CursorShape::kBlock);
+       },
+       "\x1b[7H"},
+      {"underline",
+       [](TerminalScreen* s) { s->ShowCursor(CursorShape::kUnderline); },
+       "\x1b[3 q"},
+      {"hidden", [](TerminalScreen* s) { s->HideCursor(); }, "\x1b[?25l"},
+      {"a beep", [](TerminalScreen* s) { s->Beep(); }, "\a"},
+      {"shown after a drawing, in the shape it had",
+       [](TerminalScreen* s) {
+         const uint8_t glyph = 'x';
+         s->PutGlyphs(7, 1, &glyph, 1, kGreyOnBlue);
+         s->ShowCursor(CursorShape::kUnderline);
+       },
+       "\x1b[37;44mx\x1b[?25h"},
+  };
+  for (const Step& step : steps) {
+    step.act(screen_);
+    EXPECT_EQ(Take(), step.bytes) << step.name;
+  }
 }
 
-TEST_F(TerminalScreenTest, ChildGetsAutowrapAndPositionIsForgottenAfter) {
+TEST_F(TerminalScreenTest, HandOverSendsNothingAndTakeBackForgetsTheTerminal) {
   Put(1, 1, "A");
-  Take();
+  screen_->ShowCursor(CursorShape::kUnderline);
+  EXPECT_EQ(Take(), "\x1b[37;44mA\x1b[3 q\x1b[?25h");
+  screen_->HandOver();
+  EXPECT_EQ(Take(), "");
+  screen_->TakeBack();
+  // Margins, position, rendition and cursor look are all set again; the
+  // margins first, which homes the cursor.
+  Put(1, 2, "B");
+  EXPECT_EQ(Take(), "\x1b[r\x1b[C\x1b[0;37;44mB\x1b[3 q\x1b[?25h");
+  Put(2, 1, "C");
+  EXPECT_EQ(Take(), "\r\nC");
+}
+
+TEST_F(TerminalScreenTest, HandOverFlushesWhatIsLeftInOneWrite) {
+  Put(1, 1, "A");
   screen_->HandOver();
   std::string packet(64, '\0');
-  ASSERT_EQ(recv(sockets_[1], &packet[0], packet.size(), 0), 5);
-  EXPECT_EQ(packet.substr(0, 5), "\x1b[?7h");
-  screen_->TakeBack();
-  Put(1, 2, "B");
-  EXPECT_EQ(Take(), "\x1b[?7l\x1b[1;2H\x1b[37;44mB");
+  const ssize_t got = recv(sockets_[1], &packet[0], packet.size(), 0);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(packet.substr(0, static_cast<size_t>(got)), "\x1b[37;44mA");
 }
 
 TEST_F(TerminalScreenTest, WithoutTerminalInputTheCursorIsAssumed) {
   const CursorPosition at = screen_->ReadCursor({7, 9});
   EXPECT_EQ(at.row, 7);
   EXPECT_EQ(at.column, 9);
-  EXPECT_EQ(Take(), "");  // no query sent
+  EXPECT_EQ(Take(), "\x1b[?25l");  // no query sent; the look is set again
+}
+
+// On a terminal whose output processing turns CR into LF, or drops a CR in
+// the first column, a CR does not move the cursor exactly; the screen looks
+// at the settings again after each child, which may change them.
+TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios settings = {};
+  ASSERT_EQ(tcgetattr(slave, &settings), 0);
+  TerminalScreen screen(slave, nullptr);
+  screen.SwitchMode(80, 25);
+  struct Case {
+    const char* name;
+    tcflag_t oflag;
+    const char* seen;  // as the terminal gets it
+  };
+  const Case cases[] = {
+      {"no output processing", 0, "\r\n\x1b[0;37;44mab\r"},
+      {"OPOST", OPOST, "\r\n\x1b[0;37;44mab\r"},
+      {"OPOST ONLCR", OPOST | ONLCR, "\r\r\n\x1b[0;37;44mab\r"},
+      {"OPOST OCRNL", OPOST | OCRNL, "\x1b[4H\x1b[0;37;44mab\x1b[4H"},
+      {"OPOST ONOCR", OPOST | ONOCR, "\x1b[4H\x1b[0;37;44mab\x1b[4H"},
+      {"OCRNL without OPOST", OCRNL, "\r\n\x1b[0;37;44mab\r"},
+  };
+  std::string seen(4096, '\0');
+  for (const Case& c : cases) {
+    settings.c_oflag = c.oflag;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
+    screen.TakeBack();
+    screen.PlaceCursor({3, 5});
+    screen.Flush();
+    ASSERT_GT(read(master, &seen[0], seen.size()), 0) << c.name;
+    screen.PlaceCursor({4, 1});
+    const uint8_t glyphs[] = {'a', 'b'};
+    screen.PutGlyphs(4, 1, glyphs, 2, kGreyOnBlue);
+    screen.PlaceCursor({4, 1});
+    screen.Flush();
+    const ssize_t got = read(master, &seen[0], seen.size());
+    ASSERT_GT(got, 0) << c.name;
+    EXPECT_EQ(seen.substr(0, static_cast<size_t>(got)), c.seen) << c.name;
+  }
+  close(slave);
+  close(master);
 }
 
 // The terminal's input is a pipe the test writes the answer into.
@@ -142,7 +275,6 @@ class CursorQueryTest : public TerminalScreenTest {
     input_ = new TerminalInput(input_fds_[0]);
     delete screen_;
     screen_ = new TerminalScreen(sockets_[0], input_);
-    Take();
     screen_->SwitchMode(80, 25);
     Take();
   }
@@ -170,16 +302,17 @@ class CursorQueryTest : public TerminalScreenTest {
 TEST_F(CursorQueryTest, AnswerIsReadAndKeysAroundItStayTypeAhead) {
   Answer("ab\x1b[12;34R\x1b[A");
   const CursorPosition at = screen_->ReadCursor({1, 1});
-  EXPECT_EQ(QueryPacket(), "\x1b[6n");
+  EXPECT_EQ(QueryPacket(), "\x1b[6n\x1b[?25l");
   EXPECT_EQ(at.row, 12);
   EXPECT_EQ(at.column, 34);
   TerminalKeyboard keyboard(*input_);
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "a");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "b");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Up}");
-  // The terminal's cursor is known now: no move is needed to write there.
+  // The terminal's cursor is known now: no move is needed to write there;
+  // the colours, after a child, are set again from scratch.
   Put(12, 34, "x");
-  EXPECT_EQ(Take(), "\x1b[37;44mx");
+  EXPECT_EQ(Take(), "\x1b[0;37;44mx");
 }
 
 TEST_F(CursorQueryTest, PositionBeyondTheScreenIsClampedToIt) {
@@ -197,9 +330,9 @@ TEST_F(CursorQueryTest, NoAnswerMeansTheAssumedPositionAndKeepsTheKeys) {
   uint8_t byte = 0;
   ASSERT_EQ(input_->ReadByte(0, &byte), TerminalInput::Status::kData);
   EXPECT_EQ(byte, 'q');
-  EXPECT_EQ(QueryPacket(), "\x1b[6n");
-  Put(4, 2, "x");  // position and colours unknown after a child
-  EXPECT_EQ(Take(), "\x1b[4;2H\x1b[37;44mx");
+  EXPECT_EQ(QueryPacket(), "\x1b[6n\x1b[?25l");
+  Put(4, 2, "x");  // margins, position and colours unknown after a child
+  EXPECT_EQ(Take(), "\x1b[r\x1b[4;2H\x1b[0;37;44mx");
 }
 
 // The CSI sequences in `out` with a final byte in `finals`, as
@@ -244,13 +377,12 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
   EXPECT_EQ(SequencesEnding(out, "JK"), "2J ");
   EXPECT_NE(out.find("\x1b[0m\x1b[2J"), std::string::npos);
   // The phrase with an escape sequence in it shows as glyphs.
-  EXPECT_NE(out.find(":-) ←[2J"), std::string::npos);
+  EXPECT_NE(out.find("←[2J\r\n"), std::string::npos);
   EXPECT_NE(out.find("(-: J2[←"), std::string::npos);
   // Every control byte belongs to a sequence the screen sends.
   std::string stripped = out;
-  for (const char* known :
-       {"\x1b[?7l", "\x1b[?7h", "\x1b[?25l", "\x1b[?25h", "\x1b[3 q",
-        "\x1b[1 q", "\x1b[0m", "\x1b[2J", "\x1b[80X", "\x1b[r"}) {
+  for (const char* known : {"\x1b[?25l", "\x1b[?25h", "\x1b[3 q", "\x1b[1 q",
+                            "\x1b[2J", "\x1b[80X", "\x1b[r"}) {
     for (size_t at = stripped.find(known); at != std::string::npos;
          at = stripped.find(known)) {
       stripped.erase(at, std::string(known).size());
@@ -265,12 +397,12 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
       ++end;
     }
     ASSERT_LT(end, stripped.size());
-    ASSERT_NE(std::string("Hrm").find(stripped[end]), std::string::npos)
+    ASSERT_NE(std::string("HCDrm").find(stripped[end]), std::string::npos)
         << stripped.substr(at, end + 1 - at);
     stripped.erase(at, end + 1 - at);
   }
   for (unsigned char c : stripped) {
-    if (c == '\n') continue;  // the line feed of a scroll
+    if (c == '\n' || c == '\r') continue;  // moves and scrolls
     EXPECT_FALSE(c < 0x20 || c == 0x7F) << "control byte " << int(c);
   }
   EXPECT_FALSE(Exists(dir.Path("MORVELIN.TMP")));

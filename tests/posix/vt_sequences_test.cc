@@ -17,7 +17,27 @@ TEST(VtSequencesTest, ExactBytes) {
       {"CUP", [](std::string* o) { AppendCursorPosition(o, 25, 80); },
        "\x1b[25;80H"},
       {"CUP home", [](std::string* o) { AppendCursorPosition(o, 1, 1); },
-       "\x1b[1;1H"},
+       "\x1b[H"},
+      {"CUP column 1", [](std::string* o) { AppendCursorPosition(o, 7, 1); },
+       "\x1b[7H"},
+      {"CUP row 1", [](std::string* o) { AppendCursorPosition(o, 1, 9); },
+       "\x1b[;9H"},
+      {"CUF by one", [](std::string* o) { AppendCursorForward(o, 1); },
+       "\x1b[C"},
+      {"CUF", [](std::string* o) { AppendCursorForward(o, 12); }, "\x1b[12C"},
+      {"CUB by one", [](std::string* o) { AppendCursorBackward(o, 1); },
+       "\x1b[D"},
+      {"CUB", [](std::string* o) { AppendCursorBackward(o, 79); }, "\x1b[79D"},
+      {"SGR list",
+       [](std::string* o) {
+         const unsigned parameters[] = {kSgrReset, SgrForeground(15),
+                                        SgrBackground(1)};
+         AppendSgr(o, parameters, 3);
+       },
+       "\x1b[0;97;44m"},
+      {"default background",
+       [](std::string* o) { AppendSgr(o, &kSgrDefaultBackground, 1); },
+       "\x1b[49m"},
       {"grey on blue",
        [](std::string* o) { AppendColours(o, MakeAttribute(7, 1)); },
        "\x1b[37;44m"},
@@ -54,16 +74,12 @@ TEST(VtSequencesTest, ExactBytes) {
        [](std::string* o) { AppendCursorShape(o, CursorShape::kBlock); },
        "\x1b[1 q"},
       {"normal shape", AppendNormalCursorShape, "\x1b[0 q"},
-      {"autowrap off", [](std::string* o) { AppendAutowrap(o, false); },
-       "\x1b[?7l"},
-      {"autowrap on", [](std::string* o) { AppendAutowrap(o, true); },
-       "\x1b[?7h"},
       {"DSR", AppendCursorQuery, "\x1b[6n"},
       {"bell", AppendBell, "\a"},
       {"restore", AppendTerminalRestore,
        "\x1b"
        "7\x1b[r\x1b"
-       "8\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h"},
+       "8\x1b[0m\x1b[0 q\x1b[?25h"},
   };
   for (const Case& c : cases) {
     std::string out = "before";
