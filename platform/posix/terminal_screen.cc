@@ -81,13 +81,17 @@ void TerminalScreen::ScrollUp(uint8_t top, uint8_t bottom,
     // scroll runs in the default background and only the 80 cells of the new
     // row are painted.
     UseDefaultBackground();
-    AppendScrollRegion(&out_, top, bottom);
-    // That homed the cursor (to the top margin in origin mode).
-    AppendCursorPosition(&out_, bottom, 1);
+    if (margins_ != Margins::kRegion || region_top_ != top ||
+        region_bottom_ != bottom) {
+      AppendScrollRegion(&out_, top, bottom);
+      margins_ = Margins::kRegion;
+      region_top_ = top;
+      region_bottom_ = bottom;
+      cursor_known_ = false;  // homed, to the top margin in origin mode
+    }
+    MoveTo(bottom, 1);
+    // At the bottom margin the line feed scrolls and the cursor stays.
     out_.push_back('\n');
-    // No scroll region stays behind for a child or for the terminal after
-    // the program.
-    ResetMargins();
   }
   BlankRow(bottom, attribute);
 }
@@ -142,6 +146,9 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
 }
 
 void TerminalScreen::Flush() {
+  // No scroll region stays behind for a child, nor while the program waits:
+  // a resized terminal may drop it meanwhile.
+  if (margins_ == Margins::kRegion) ResetRegionKeepingCursor();
   ApplyCursorLook();
   if (out_.empty()) return;
   // Nothing can be done about a terminal that is gone; the keyboard sees
@@ -159,7 +166,7 @@ void TerminalScreen::MoveTo(unsigned row, unsigned column) {
   // Margins a child may have left are reset at the first move after it
   // (three bytes, and the cursor is placed absolutely anyway), so that later
   // moves to the next row can be a CR LF.
-  if (!margins_whole_ && line_moves_exact_) {
+  if (margins_ == Margins::kUnknown && line_moves_exact_) {
     ResetMargins();
     if (row == 1 && column == 1) return;
   }
@@ -176,9 +183,7 @@ void TerminalScreen::MoveTo(unsigned row, unsigned column) {
         AppendCursorBackward(&relative, cursor_column_ - column);
       }
     } else if (row == cursor_row_ + 1 && row <= kRows && column == 1 &&
-               line_moves_exact_ && margins_whole_) {
-      // The line feed cannot scroll: the bottom margin is the terminal's
-      // last row, row 25 or below.
+               line_moves_exact_ && LineFeedOnlyMovesDown()) {
       relative = "\r\n";
     }
   }
@@ -229,14 +234,47 @@ void TerminalScreen::BlankRow(unsigned row, Attribute attribute) {
   AppendEraseCharacters(&out_, kColumns);
 }
 
+bool TerminalScreen::LineFeedOnlyMovesDown() const {
+  // Below row 25 is the terminal's last row at the earliest, so a line feed
+  // from above it scrolls only at a bottom margin the screen set.
+  switch (margins_) {
+    case Margins::kWhole:
+      return true;
+    case Margins::kRegion:
+      return cursor_row_ != region_bottom_;
+    case Margins::kUnknown:
+      break;
+  }
+  return false;
+}
+
 void TerminalScreen::ResetMargins() {
   AppendResetScrollRegion(&out_);
-  margins_whole_ = true;
+  margins_ = Margins::kWhole;
   // Home is row 1, column 1 with or without origin mode once the margins
   // are the whole terminal's.
   cursor_known_ = true;
   cursor_row_ = 1;
   cursor_column_ = 1;
+}
+
+void TerminalScreen::ResetRegionKeepingCursor() {
+  // DECSC and DECRC around the reset keep the cursor (and the rendition,
+  // which is the one saved) in seven bytes; a known cursor may be placed
+  // back for less.
+  std::string back;
+  if (cursor_known_) AppendCursorPosition(&back, cursor_row_, cursor_column_);
+  if (!cursor_known_ || back.size() > 4) {
+    AppendSaveCursor(&out_);
+    AppendResetScrollRegion(&out_);
+    AppendRestoreCursor(&out_);
+    margins_ = Margins::kWhole;
+    return;
+  }
+  const unsigned row = cursor_row_;
+  const unsigned column = cursor_column_;
+  ResetMargins();
+  MoveTo(row, column);
 }
 
 void TerminalScreen::ApplyCursorLook() {
@@ -257,7 +295,7 @@ void TerminalScreen::ApplyCursorLook() {
 void TerminalScreen::ForgetTerminalState() {
   cursor_known_ = false;
   rendition_known_ = false;
-  margins_whole_ = false;
+  margins_ = Margins::kUnknown;
   shape_known_ = false;
   visibility_known_ = false;
   line_moves_exact_ = CarriageReturnIsExact(fd_);

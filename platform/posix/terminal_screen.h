@@ -19,8 +19,9 @@ namespace morvelin {
 // past column 80, and after column 80 is filled the cursor is placed anew.
 //
 // The screen remembers what the terminal shows (cursor position, colours,
-// cursor shape and visibility, whether the scrolling margins are the whole
-// terminal's) and sends only changes, each move in its shortest exact form.
+// cursor shape and visibility, the scrolling margins) and sends only
+// changes, each move in its shortest exact form; scrolls within one update
+// share one scroll region, which is gone again before the update's write.
 // Whatever a child program may have changed is taken as unknown after it.
 // The cursor's shape and visibility are set at the end of each write, as
 // the console last asked for them: the terminal shows the screen between
@@ -66,7 +67,9 @@ class TerminalScreen final : public Screen {
   void UseColours(Attribute attribute);
   void UseDefaultBackground();
   void BlankRow(unsigned row, Attribute attribute);
+  bool LineFeedOnlyMovesDown() const;
   void ResetMargins();
+  void ResetRegionKeepingCursor();
   void ApplyCursorLook();
   void ForgetTerminalState();
 
@@ -84,9 +87,13 @@ class TerminalScreen final : public Screen {
   bool rendition_known_ = false;
   int foreground_ = kDefaultColour;
   int background_ = kDefaultColour;
-  // The scrolling margins are the whole terminal's, so a line feed above
-  // row 25 only moves the cursor down.
-  bool margins_whole_ = false;
+  // The scrolling margins: unknown after a child, the whole terminal's, or
+  // a scroll region the screen set during the current update (kept for the
+  // update's next scroll, reset before its write goes out).
+  enum class Margins : uint8_t { kUnknown, kWhole, kRegion };
+  Margins margins_ = Margins::kUnknown;
+  unsigned region_top_ = 0;
+  unsigned region_bottom_ = 0;
   // The terminal's output processing passes CR on as it is (no OCRNL, no
   // ONOCR), so CR and CR LF move the cursor exactly.
   bool line_moves_exact_ = false;

@@ -138,15 +138,55 @@ TEST_F(TerminalScreenTest, BlankRowsEraseWithinEightyColumns) {
 }
 
 TEST_F(TerminalScreenTest, ScrollIsARealScrollInTheDefaultBackground) {
+  // The region goes before the write does, the cursor kept by DECSC and
+  // DECRC around its reset.
   screen_->ScrollUp(5, 25, kGreyOnBlue);
-  EXPECT_EQ(Take(), "\x1b[5;25r\x1b[25H\n\x1b[r\x1b[25H\x1b[37;44m\x1b[80X");
-  // Only the background changes for the scroll and back.
+  EXPECT_EQ(Take(),
+            "\x1b[5;25r\x1b[25H\n\x1b[37;44m\x1b[80X\x1b"
+            "7\x1b[r\x1b"
+            "8");
+  // Only the background changes for a scroll and back.
   screen_->ScrollUp(5, 24, kGreyOnBlue);
   EXPECT_EQ(Take(),
-            "\x1b[49m\x1b[5;24r\x1b[24H\n\x1b[r\x1b[24H\x1b[44m\x1b[80X");
+            "\x1b[49m\x1b[5;24r\x1b[24H\n\x1b[44m\x1b[80X\x1b"
+            "7\x1b[r\x1b"
+            "8");
   // A one-row window only needs its row blanked.
   screen_->ScrollUp(24, 24, kGreyOnBlue);
   EXPECT_EQ(Take(), "\x1b[80X");
+}
+
+TEST_F(TerminalScreenTest, ScrollsOfOneUpdateShareTheirRegion) {
+  screen_->ScrollUp(5, 24, kGreyOnBlue);
+  Put(24, 1, "ab");
+  screen_->ScrollUp(5, 24, kGreyOnBlue);
+  screen_->ScrollUp(3, 10, kGreyOnBlue);
+  EXPECT_EQ(Take(),
+            "\x1b[5;24r\x1b[24H\n\x1b[37;44m\x1b[80Xab"
+            "\x1b[49m\r\n\x1b[44m\x1b[80X"
+            "\x1b[49m\x1b[3;10r\x1b[10H\n\x1b[44m\x1b[80X\x1b"
+            "7\x1b[r\x1b"
+            "8");
+  // Within a region a line feed moves down only above its bottom margin.
+  screen_->ScrollUp(5, 24, kGreyOnBlue);
+  screen_->PlaceCursor({22, 9});
+  screen_->PlaceCursor({23, 1});
+  screen_->PlaceCursor({24, 1});
+  screen_->PlaceCursor({24, 5});
+  screen_->PlaceCursor({25, 1});
+  EXPECT_EQ(Take(),
+            "\x1b[49m\x1b[5;24r\x1b[24H\n\x1b[44m\x1b[80X\x1b[22;9H\r\n\r\n"
+            "\x1b[4C\x1b[25H\x1b"
+            "7\x1b[r\x1b"
+            "8");
+  // With the cursor unknown (column 80 filled) it is saved around the reset.
+  screen_->ScrollUp(5, 24, kGreyOnBlue);
+  Put(24, 71, "0123456789");
+  EXPECT_EQ(Take(),
+            "\x1b[49m\x1b[5;24r\x1b[24H\n\x1b[44m\x1b[80X\x1b[70C0123456789"
+            "\x1b"
+            "7\x1b[r\x1b"
+            "8");
 }
 
 TEST_F(TerminalScreenTest, CursorLookIsSentAtTheEndOfAWriteAndOnlyAsItChanges) {
@@ -382,7 +422,11 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
   // Every control byte belongs to a sequence the screen sends.
   std::string stripped = out;
   for (const char* known : {"\x1b[?25l", "\x1b[?25h", "\x1b[3 q", "\x1b[1 q",
-                            "\x1b[2J", "\x1b[80X", "\x1b[r"}) {
+                            "\x1b[2J", "\x1b[80X", "\x1b[r",
+                            "\x1b"
+                            "7",
+                            "\x1b"
+                            "8"}) {
     for (size_t at = stripped.find(known); at != std::string::npos;
          at = stripped.find(known)) {
       stripped.erase(at, std::string(known).size());
