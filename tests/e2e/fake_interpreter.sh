@@ -9,7 +9,10 @@
 # MORVELIN_E2E_READER  what to do after recording: "delete" removes
 #                      MORVELIN.TMP, "print" prints one line, "block" waits
 #                      until the file release-N (N: this run's number) or
-#                      release-all appears in the log folder
+#                      release-all appears in the log folder, "modes" leaves
+#                      the terminal with bold reverse text, a scroll region,
+#                      a hidden cursor and a bar cursor (the cursor itself
+#                      stays where it was)
 # MORVELIN_E2E_STATUS  exit status (0 unless set)
 set -eu
 
@@ -40,6 +43,7 @@ mv "$record" "$log/run-$n"
 case "${MORVELIN_E2E_READER:-}" in
   delete) rm -f MORVELIN.TMP ;;
   print) printf 'reader spoke\n' ;;
+  modes) printf '\0337\033[3;10r\0338\033[1;7m\033[?25l\033[5 q' ;;
   block)
     : >"$log/waiting-$n"
     i=0

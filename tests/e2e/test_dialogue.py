@@ -74,6 +74,31 @@ class DialogueTest(WorkspaceTestCase):
         term.expect(window_rows(lines), outside=True)
         self.quit_and_check_final_screen(term, outside=True)
 
+    def test_scrolling_on_a_larger_terminal_stays_inside_80_by_25(self):
+        term = self.start(width=100, height=30)
+        lines = WELCOME + ["", PROMPT]
+        for phrase in ["one", "two", letters(150), "three", "four", "five",
+                       "six", "seven"]:
+            self.say(term, lines, phrase, wait=False)
+            term.expect(window_rows(lines), outside=True)
+        self.quit_and_check_final_screen(term, outside=True)
+
+    def test_a_reader_leaving_terminal_modes_behind_changes_nothing_shown(
+            self):
+        term = self.start(reader="modes")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        lines = WELCOME + ["", PROMPT]
+        # Enough phrases to scroll the window, which a scroll region left
+        # behind would otherwise confine.
+        for phrase in ["one", letters(150), "two", "three", "four", "five"]:
+            self.say(term, lines, phrase)
+            self.assertEqual(term.pane_modes()["cursor_flag"], "1",
+                             "the cursor stays hidden at the prompt")
+        self.quit_and_check_final_screen(term)
+        modes = term.pane_modes()
+        self.assertEqual((modes["scroll_region_upper"],
+                          modes["scroll_region_lower"]), ("0", "24"))
+
     def test_phrases_are_echoed_reversed_in_capitals_and_spoken(self):
         term = self.start()
         term.expect(start_screen_rows(), cursor=(11, 5))
