@@ -84,4 +84,10 @@ bool UnicodeToCp437(uint32_t code_point, uint8_t* byte) {
   return false;
 }
 
+Key KeyForCharacter(uint32_t code_point) {
+  uint8_t byte = 0;
+  return UnicodeToCp437(code_point, &byte) ? CharacterKey(byte)
+                                           : PlainKey(KeyCode::kRefused);
+}
+
 }  // namespace morvelin

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/keyboard.h"
+
 namespace morvelin {
 
 // The Unicode character the PC screen shows for a CP437 byte. The control
@@ -19,6 +21,10 @@ size_t AppendGlyphUtf8(uint8_t byte, char* out);
 // ASCII maps to itself, U+00A0 to 0xFF, the pictures back to 0x01-0x1F and
 // 0x7F; control characters have no CP437 form here.
 bool UnicodeToCp437(uint32_t code_point, uint8_t* byte);
+
+// The key for a typed Unicode character: its CP437 byte, or kRefused for a
+// character the program cannot hold.
+Key KeyForCharacter(uint32_t code_point);
 
 }  // namespace morvelin
 

@@ -14,15 +14,9 @@ void StreamKeyDecoder::Feed(uint8_t byte) {
     switch (utf8_.Continue(byte)) {
       case Utf8Assembler::Step::kMore:
         return;
-      case Utf8Assembler::Step::kComplete: {
-        uint8_t cp437 = 0;
-        if (UnicodeToCp437(utf8_.CodePoint(), &cp437)) {
-          Emit(CharacterKey(cp437));
-        } else {
-          Emit(PlainKey(KeyCode::kRefused));
-        }
+      case Utf8Assembler::Step::kComplete:
+        Emit(KeyForCharacter(utf8_.CodePoint()));
         return;
-      }
       case Utf8Assembler::Step::kRejected:
         DropHeldUtf8AsBytes();
         break;  // the byte starts afresh below
