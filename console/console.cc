@@ -116,7 +116,7 @@ Failure Console::RunChild(CommandInterpreter& interpreter,
                           const char* script_name) {
   const CursorPosition left = VisibleCursor();
   screen_.PlaceCursor(left);
-  screen_.ShowCursor(CursorShape::kUnderline);
+  screen_.ShowCursor(CursorShape::kNormal);
   screen_.Flush();
   const Failure failure = interpreter.RunScript(script_name);
   const CursorPosition now = screen_.ReadCursor(left);

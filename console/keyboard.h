@@ -21,6 +21,8 @@ enum class KeyCode : uint8_t {
   kTab,
   kBreak,       // Ctrl-C or Ctrl-Break
   kRefused,     // a character that has no CP437 form
+  kOther,       // any other key (a function key, an unused control): the
+                // editor ignores it, but it is a key for "Hit any key"
   kEndOfInput,  // the input has ended; nothing more will come
 };
 

@@ -177,6 +177,8 @@ LineResult LineEditor::Edit(Text* line) {
       case KeyCode::kRefused:
         screen.Beep();
         break;
+      case KeyCode::kOther:
+        break;
       case KeyCode::kEnter:
         return Finish(LineResult::kLine, line);
       case KeyCode::kBreak:

@@ -21,8 +21,9 @@ struct CursorPosition {
 };
 
 enum class CursorShape : uint8_t {
-  kUnderline,  // the normal cursor; overwrite mode while a line is edited
+  kUnderline,  // overwrite mode while a line is edited
   kBlock,      // insert mode while a line is edited
+  kNormal,     // the system's usual cursor, for a child program
 };
 
 // The text screen as the console drives it: a grid of glyph cells with

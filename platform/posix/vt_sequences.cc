@@ -94,7 +94,17 @@ void AppendShowCursor(std::string* out) { out->append("\x1b[?25h"); }
 void AppendHideCursor(std::string* out) { out->append("\x1b[?25l"); }
 
 void AppendCursorShape(std::string* out, CursorShape shape) {
-  out->append(shape == CursorShape::kBlock ? "\x1b[1 q" : "\x1b[3 q");
+  switch (shape) {
+    case CursorShape::kUnderline:
+      out->append("\x1b[3 q");
+      return;
+    case CursorShape::kBlock:
+      out->append("\x1b[1 q");
+      return;
+    case CursorShape::kNormal:
+      AppendNormalCursorShape(out);
+      return;
+  }
 }
 
 void AppendNormalCursorShape(std::string* out) { out->append("\x1b[0 q"); }

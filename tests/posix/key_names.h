@@ -12,9 +12,9 @@ namespace morvelin {
 // itself, other CP437 bytes as <hex>, other keys as {Name}.
 inline std::string KeyName(Key key) {
   static const char* const kNames[] = {
-      "",        "{Enter}", "{BS}",      "{Del}",  "{Ins}", "{Left}",
-      "{Right}", "{Up}",    "{Down}",    "{Home}", "{End}", "{Esc}",
-      "{Tab}",   "{Break}", "{Refused}", "{EOF}"};
+      "",        "{Enter}", "{BS}",      "{Del}",   "{Ins}", "{Left}",
+      "{Right}", "{Up}",    "{Down}",    "{Home}",  "{End}", "{Esc}",
+      "{Tab}",   "{Break}", "{Refused}", "{Other}", "{EOF}"};
   if (key.code != KeyCode::kCharacter) {
     return kNames[static_cast<int>(key.code)];
   }

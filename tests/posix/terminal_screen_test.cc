@@ -422,7 +422,7 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
   // Every control byte belongs to a sequence the screen sends.
   std::string stripped = out;
   for (const char* known : {"\x1b[?25l", "\x1b[?25h", "\x1b[3 q", "\x1b[1 q",
-                            "\x1b[2J", "\x1b[80X", "\x1b[r",
+                            "\x1b[0 q", "\x1b[2J", "\x1b[80X", "\x1b[r",
                             "\x1b"
                             "7",
                             "\x1b"

@@ -238,6 +238,15 @@ TEST_F(DriverTest, BreakEndsAtOnceAfterAKeyWithTypeAheadDropped) {
   EXPECT_TRUE(screen.RowsHaveAttribute(1, 25, kGreyOnBlue));
 }
 
+TEST_F(DriverTest, AnyKeyEndsTheWaitAfterABreak) {
+  keyboard.Press(KeyCode::kBreak);
+  keyboard.keys_after_drop.push_back(PlainKey(KeyCode::kOther));
+  ASSERT_EQ(machine.Run(), 0);
+  EXPECT_TRUE(keyboard.keys.empty());
+  EXPECT_EQ(keyboard.reads_after_end, 0);
+  EXPECT_EQ(screen.cursor.row, 13);
+}
+
 TEST_F(DriverTest, TheEndOfRedirectedInputIsAFatalEndWithoutAWait) {
   keyboard.console = false;
   keyboard.Line("Hello there");

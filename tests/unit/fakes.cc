@@ -145,6 +145,7 @@ ScriptedKeyboard& ScriptedKeyboard::Script(const std::string& script) {
       {"End", KeyCode::kEnd},      {"Esc", KeyCode::kEscape},
       {"Tab", KeyCode::kTab},      {"Enter", KeyCode::kEnter},
       {"Break", KeyCode::kBreak},  {"Refused", KeyCode::kRefused},
+      {"Other", KeyCode::kOther},
   };
   for (size_t i = 0; i < script.size(); ++i) {
     if (script[i] == '{') {
@@ -194,7 +195,8 @@ Failure FakeInterpreter::RunScript(const char* script_name) {
   const std::string speech = "MORVELIN.TMP";
   runs.push_back({script_name, files_.Exists(speech),
                   files_.Exists(speech) ? files_.files[speech] : "",
-                  screen_.cursor_visible, screen_.flushes});
+                  screen_.cursor_visible, screen_.cursor_shape,
+                  screen_.flushes});
   if (failure != Failure::kNone) return failure;
   if (deletes_speech_file) files_.files.erase(speech);
   if (action) action();

@@ -77,7 +77,7 @@ class ScriptedKeyboard : public Keyboard {
   ScriptedKeyboard& Press(KeyCode code);
   // Keys written as text: plain bytes are typed, {Name} presses a key
   // ({Ins}, {Del}, {BS}, {Left}, {Right}, {Up}, {Down}, {Home}, {End},
-  // {Esc}, {Tab}, {Enter}, {Break}, {Refused}).
+  // {Esc}, {Tab}, {Enter}, {Break}, {Refused}, {Other}).
   ScriptedKeyboard& Script(const std::string& script);
   ScriptedKeyboard& Line(const std::string& bytes) {
     return Type(bytes).Press(KeyCode::kEnter);
@@ -129,6 +129,7 @@ class FakeInterpreter : public CommandInterpreter {
     bool speech_file_existed;
     std::string speech_file;
     bool cursor_visible;
+    CursorShape cursor_shape;
     int flushes_before;
   };
   std::vector<Run> runs;

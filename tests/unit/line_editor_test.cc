@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TabOverwritesInOverwriteMode", "abcdefghij{Home}{Tab}",
                  "        ij"},
         EditCase{"TabInsertsInInsertMode", "ab{Home}{Ins}{Tab}", "        ab"},
+        EditCase{"OtherKeysAreIgnored", "a{Other}b", "ab"},
         EditCase{"NothingTyped", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

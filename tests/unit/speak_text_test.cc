@@ -45,6 +45,7 @@ TEST_F(SpeakTextTest, WritesTheTextWithCrLfRunsTheReaderAndDeletesTheFile) {
   EXPECT_TRUE(interpreter.runs[0].speech_file_existed);
   EXPECT_EQ(interpreter.runs[0].speech_file, "  EREHT OLLEH \r\n");
   EXPECT_TRUE(interpreter.runs[0].cursor_visible);
+  EXPECT_EQ(interpreter.runs[0].cursor_shape, CursorShape::kNormal);
   EXPECT_FALSE(machine.screen.cursor_visible);
   EXPECT_FALSE(files.Exists("MORVELIN.TMP"));
   // Created, written in one piece, closed before the run, deleted after.
