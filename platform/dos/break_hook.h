@@ -6,10 +6,12 @@
 namespace morvelin {
 
 // Catches Ctrl-Break (INT 1Bh, called by the BIOS) as a flag the keyboard
-// reads, and keeps DOS from ending the program on Ctrl-C (INT 23h). DOS puts
-// INT 23h back by itself when the program ends; INT 1Bh belongs to the BIOS
-// and is restored here, also around a child program, which gets the
-// system's own handling.
+// reads, and keeps DOS from ending the program on Ctrl-C (INT 23h). Both are
+// put back while suspended, around a child program, which so gets the
+// system's own handling: INT 1Bh as the program found it (it belongs to the
+// BIOS, and nobody else restores it), INT 23h as the parent's vector in the
+// program segment prefix (DOS also installs that one when the program
+// ends).
 class BreakHook {
  public:
   BreakHook();

@@ -38,10 +38,18 @@ SECTIONS
   /* Memory the program keeps when it shrinks its block for EXEC. */
   __memory_paragraphs = (__stack_top + 15) / 16;
 
+  /* What the linker makes for position-independent or relocated code: a
+     .COM has no use for it, so it must stay empty. Every other section is
+     placed above (ld runs with --orphan-handling=error). */
+  .unusable : {
+    *(.got) *(.got.plt) *(.igot.plt) *(.plt) *(.iplt) *(.rel.*) *(.rela.*)
+  }
+
   /DISCARD/ : {
     *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.ctors) *(.dtors)
   }
 }
 
 ASSERT(__stack_top <= 0xFFFE, "MORVELIN.COM does not fit in one 64 KiB segment")
+ASSERT(SIZEOF(.unusable) == 0, "a .COM cannot hold GOT, PLT or relocations")
 ASSERT(__image_end <= 0xFF00, "MORVELIN.COM is larger than a .COM file may be")

@@ -18,6 +18,11 @@ constexpr uint8_t kPathCapacity = 128;
 constexpr char kDefaultInterpreter[] = "\\COMMAND.COM";
 constexpr char kComspecEntry[] = "COMSPEC=";
 
+// An environment starts at a paragraph: no entries, then (from DOS 3) a
+// count of 0 further strings.
+constexpr uint16_t kParagraph = 16;
+alignas(kParagraph) constexpr uint8_t kEmptyEnvironment[kParagraph] = {};
+
 struct [[gnu::packed]] ExecParameters {
   uint16_t environment_segment;
   uint16_t tail_offset;
@@ -77,10 +82,19 @@ Comspec FindComspec(uint16_t environment, char (&path)[kPathCapacity]) {
 
 Failure DosCommandInterpreter::RunScript(const char* script_name) {
   const uint16_t segment = DataSegment();  // also the PSP: tiny model
-  const uint16_t environment = FarReadWord(segment, kEnvironmentSegmentOffset);
+  uint16_t environment = FarReadWord(segment, kEnvironmentSegmentOffset);
 
   char program[kPathCapacity];
-  switch (FindComspec(environment, program)) {
+  // Segment 0 is no environment at all (a parent may have freed it). The
+  // child gets an empty one then: for EXEC, 0 would mean a copy of the
+  // program's, which DOS would take from the interrupt vectors.
+  const Comspec comspec =
+      environment == 0 ? Comspec::kAbsent : FindComspec(environment, program);
+  if (environment == 0) {
+    environment = static_cast<uint16_t>(
+        segment + NearAddress(kEmptyEnvironment) / kParagraph);
+  }
+  switch (comspec) {
     case Comspec::kFound:
       break;
     case Comspec::kAbsent:

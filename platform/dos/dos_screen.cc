@@ -11,6 +11,8 @@ constexpr uint16_t kBiosDataSegment = 0x0040;
 // Rows on the screen minus one; zero on adapters older than the EGA, which
 // only have 25 rows.
 constexpr uint16_t kBiosLastRowOffset = 0x0084;
+// Where in video memory the shown page starts.
+constexpr uint16_t kBiosPageStartOffset = 0x004E;
 constexpr uint8_t kColourTextMode = 3;
 constexpr uint8_t kColumns = 80;
 constexpr uint8_t kRows = 25;
@@ -65,9 +67,13 @@ bool DosScreen::HasSize(uint8_t columns, uint8_t rows) {
   r = CallVideoBios(r);
   const uint8_t mode = r.ax & 0x7F;  // bit 7: the screen was not cleared
   const uint8_t screen_columns = r.ax >> 8;
+  const uint8_t page = r.bx >> 8;
   const uint8_t last_row = FarReadByte(kBiosDataSegment, kBiosLastRowOffset);
+  // The glyphs go to page 0 and the BIOS scrolls the shown page: another
+  // page shown counts as another screen, and the mode switch shows page 0.
   return mode == kColourTextMode && screen_columns == kColumns &&
-         (last_row == 0 || last_row == kRows - 1);
+         (last_row == 0 || last_row == kRows - 1) && page == 0 &&
+         FarReadWord(kBiosDataSegment, kBiosPageStartOffset) == 0;
 }
 
 void DosScreen::SwitchMode(uint8_t, uint8_t) {

@@ -69,7 +69,7 @@ function(morvelin_dos_com)
   add_custom_command(
     OUTPUT ${ARG_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
-    COMMAND ${MORVELIN_DOS_LD} -m elf_i386 -nostdlib --gc-sections -z noexecstack --no-warn-rwx-segments
+    COMMAND ${MORVELIN_DOS_LD} -m elf_i386 -nostdlib --gc-sections --orphan-handling=error -z noexecstack --no-warn-rwx-segments
             -T ${MORVELIN_DOS_LINKER_SCRIPT} -Map ${elf}.map -o ${elf} ${objects}
     COMMAND ${MORVELIN_DOS_OBJCOPY} -O binary ${elf} ${ARG_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -DFILE=${ARG_OUTPUT}

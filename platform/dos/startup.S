@@ -1,7 +1,8 @@
 # Entry of MORVELIN.COM. DOS starts a .COM with CS = DS = ES = SS = the
-# program segment prefix, IP = 0x100. Everything up to the version check uses
-# 8086 instructions only, so that the oldest systems still get their answer;
-# the rest of the program needs a 386.
+# program segment prefix, IP = 0x100, and SP at the top of the block it gave
+# the program, which may be smaller than the program needs. Everything up to
+# the processor check uses 8086 instructions only, so that the oldest
+# systems still get their answer; the rest of the program needs a 386.
 
         .code16
         .section .com_entry, "ax"
@@ -14,13 +15,60 @@ _start:
         ja      version_ok
         cmpb    $10, %ah
         jae     version_ok
-        movw    $requires_message, %dx
-        movb    $0x09, %ah
-        int     $0x21
+        movw    $requires_dos_message, %dx
+        jmp     refuse
 silent_end:
         int     $0x20                   # the only exit that DOS 1 knows
 
 version_ok:
+        # FLAGS bits 12-15 tell the processors apart: an 8086 keeps them all
+        # set, a 286 in real mode keeps them all clear, a 386 lets the
+        # program change bits 12-14.
+        pushf
+        popw    %bx                     # the flags as found
+        movw    %bx, %ax
+        andw    $0x0fff, %ax
+        pushw   %ax
+        popf
+        pushf
+        popw    %ax
+        andw    $0xf000, %ax
+        cmpw    $0xf000, %ax
+        je      not_386
+        movw    %bx, %ax
+        orw     $0x7000, %ax
+        pushw   %ax
+        popf
+        pushf
+        popw    %ax
+        pushw   %bx
+        popf
+        testw   $0x7000, %ax
+        jnz     cpu_ok
+not_386:
+        movw    $requires_386_message, %dx
+refuse:
+        movb    $0x09, %ah
+        int     $0x21
+        int     $0x20
+
+cpu_ok:
+        # Make the program's block exactly as large as the program with its
+        # stack: give back the rest, which EXEC needs to run a child in, or
+        # grow a block that DOS found too small. Until this has succeeded the
+        # stack is the one DOS set up, inside the block. ES is the program
+        # segment prefix.
+        movw    $__memory_paragraphs, %bx
+        movb    $0x4a, %ah
+        int     $0x21
+        jnc     memory_ok
+        movw    $no_memory_message, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4c01, %ax
+        int     $0x21
+
+memory_ok:
         cld
         cli
         movl    $__stack_top, %esp      # high half zero: the code is 32-bit
@@ -30,12 +78,6 @@ version_ok:
         subw    %di, %cx
         xorb    %al, %al
         rep stosb
-
-        # Give back the memory past the stack, or EXEC has none to run a
-        # child in. ES is still the program segment prefix.
-        movw    $__memory_paragraphs, %bx
-        movb    $0x4a, %ah
-        int     $0x21
 
         movw    $__init_array_start, %si
 run_constructors:
@@ -50,5 +92,9 @@ constructors_done:
         movb    $0x4c, %ah              # exit with main's result in AL
         int     $0x21
 
-requires_message:
+requires_dos_message:
         .ascii  "Requires DOS 2.10 or later\r\n$"
+requires_386_message:
+        .ascii  "Requires a 386 or later\r\n$"
+no_memory_message:
+        .ascii  "Not enough memory\r\n$"

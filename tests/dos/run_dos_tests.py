@@ -4,7 +4,8 @@
 Each case lays out a temporary folder that DOSBox mounts as C:, with the
 program, the test tools (SNAP.COM for screen snapshots, KEYS.COM for scripted
 keys, FAULT.COM for injected DOS errors, VIDEO.COM for the starting screen
-mode), a key script and a batch file of steps. SNAP.COM, named by COMSPEC
+mode, HOLE.COM for a program loaded into too little memory, CLOBBER.COM for
+an interpreter that ends badly), a key script and a batch file of steps. SNAP.COM, named by COMSPEC
 in place of the command interpreter or run from a READTEMP.BAT, records the
 screen, the cursor, its own command tail and the speech file at every
 hand-off; run after the program, the final screen. KEYS.COM takes snapshots
@@ -77,7 +78,7 @@ HIT_ANY_KEY = cp437(terminal_tests.HIT_ANY_KEY)
 INPUT_PAST_END = terminal_tests.INPUT_PAST_END
 BANNER = terminal_tests.BANNER
 FAREWELL = terminal_tests.FAREWELL
-TAIL = cp437(" ".join(terminal_tests.READER_ARGUMENTS))
+TAIL = cp437(" ".join(terminal_tests.READER_ARGUMENTS)) + b"\r"
 
 
 def keys(*items):
@@ -98,6 +99,11 @@ def line(text):
 QUIT = line(b"i quit")
 
 
+def far_address(data):
+    """Segment and offset of a far pointer stored offset first."""
+    return (int.from_bytes(data[2:4], "little"), int.from_bytes(data[0:2], "little"))
+
+
 class Snapshot:
     """One SNAPnnn.BIN: the screen, the cursor, the tail, the speech file."""
 
@@ -110,19 +116,19 @@ class Snapshot:
         video = data[4:4004]
         self.glyphs = [video[2 * i] for i in range(ROWS * COLUMNS)]
         self.attributes = [video[2 * i + 1] for i in range(ROWS * COLUMNS)]
-        cursor = data[4004:4010]
+        cursor = data[4004:4011]
         self.cursor = (cursor[0] + 1, cursor[1] + 1)  # row, column from 1
         self.cursor_shape = (cursor[2], cursor[3])
         self.video_mode = cursor[4]
         self.rows = cursor[5] + 1 if cursor[5] else ROWS
-        offset, segment = int.from_bytes(data[4010:4012], "little"), int.from_bytes(
-            data[4012:4014], "little"
-        )
-        self.ctrl_break_vector = (segment, offset)
-        tail = data[4014:4142]
-        self.tail = tail[1 : 1 + tail[0]]
-        length = int.from_bytes(data[4142:4144], "little")
-        self.speech = None if length == 0xFFFF else data[4144 : 4144 + length]
+        self.page = cursor[6]
+        self.ctrl_break_vector = far_address(data[4011:4015])
+        self.ctrl_c_vector = far_address(data[4015:4019])
+        tail = data[4019:4147]
+        # The text and the CR that must follow it.
+        self.tail = tail[1 : 2 + tail[0]]
+        length = int.from_bytes(data[4147:4149], "little")
+        self.speech = None if length == 0xFFFF else data[4149 : 4149 + length]
 
     def row(self, row):
         start = (row - 1) * COLUMNS
@@ -314,6 +320,9 @@ exit
 """
 
 
+TOOLS = ("SNAP.COM", "KEYS.COM", "FAULT.COM", "VIDEO.COM", "HOLE.COM", "CLOBBER.COM")
+
+
 class Run:
     """One run of the program in DOSBox, and what it left behind."""
 
@@ -346,15 +355,17 @@ class Run:
         stdin=None,
         settings=(),
         video=None,
+        memory=None,
         snapshot_first=False,
         timeout=30,
     ):
         """Runs the program once; `reader` is the text of READTEMP.BAT,
         `settings` are environment entries set before COMSPEC, `video` the
-        arguments of VIDEO.COM for the screen the program starts on;
+        arguments of VIDEO.COM for the screen the program starts on,
+        `memory` the paragraphs of the only free block DOS can load it in;
         `snapshot_first` takes a snapshot (`before`) just before it."""
         shutil.copy(self.options.program, os.path.join(self.folder, "MORVELIN.COM"))
-        for tool in ("SNAP.COM", "KEYS.COM", "FAULT.COM", "VIDEO.COM"):
+        for tool in TOOLS:
             shutil.copy(os.path.join(self.options.tools, tool), self.folder)
         steps = ["@echo off"]
         if settings:
@@ -377,6 +388,8 @@ class Run:
             steps.append(f"VIDEO {video}")
         if version is not None:
             steps.append("VER SET %d %d" % version)
+        if memory is not None:
+            steps.append(f"HOLE {memory:X}")
         if snapshot_first:
             steps.append("SNAP")
         if stdin is not None:
@@ -478,6 +491,10 @@ def check_normal_end(run, spoken):
         final.ctrl_break_vector == run.hand_offs()[0].ctrl_break_vector,
         "INT 1Bh is not the one a child program gets",
     )
+    check(
+        final.ctrl_c_vector == run.hand_offs()[0].ctrl_c_vector,
+        "INT 23h is not the parent's while a child program runs",
+    )
     speeches = [s.speech for s in run.hand_offs()]
     want = [BANNER, *spoken, FAREWELL]
     check(
@@ -567,9 +584,10 @@ def echo_shapes_and_scrolling(run):
 
 @case
 def other_screen_modes_are_switched(run):
-    # 40 x 25 colour, and 80 x 50 (mode 3 with the 8 x 8 font): the program
-    # switches to 80 x 25 and draws the same screens.
-    for video in ("1", "3 8"):
+    # 40 x 25 colour, 80 x 50 (mode 3 with the 8 x 8 font), and 80 x 25 on
+    # video page 1: the program switches to 80 x 25 on page 0 and draws the
+    # same screens.
+    for video in ("1", "3 8", "3 0 1"):
         attempt = run.another()
         attempt.start(line(b"Hi") + QUIT, video=video)
         check_normal_end(attempt, [b"IH"])
@@ -581,6 +599,7 @@ def other_screen_modes_are_switched(run):
         check_screen(screen, hi, cursor=screen.cursor())
         for snapshot in attempt.snapshots:
             check(snapshot.rows == ROWS, f"{snapshot.rows} rows in {snapshot.name}")
+            check(snapshot.page == 0, f"page {snapshot.page} shown in {snapshot.name}")
 
 
 @case
@@ -708,6 +727,25 @@ def speech_through_the_command_interpreter(run):
     check(hi.row(12).rstrip() == ECHO + b"IH", "the echo row")
     check(hi.row(13).rstrip() == b"READING", "the script's line after the echo")
     check_screen(final_screen(), run.final(), cursor=(5, 1))
+    check(run.path("MORVELIN.TMP") is None, "MORVELIN.TMP is left behind")
+
+
+@case
+def interpreter_that_loses_the_stack(run):
+    # CLOBBER.COM has DOS end it on a stack pointer of its own choosing and
+    # leaves garbage in the high register halves: the program must find its
+    # own stack and registers again and carry on.
+    run.start(line(b"Hi") + keys(SNAPSHOT) + QUIT, comspec="C:\\CLOBBER.COM")
+    final = run.final()
+    check(run.exit_code == 0, f"exit code {run.exit_code}, expected 0")
+    typing = run.while_typing()
+    check(len(typing) == 1, "the program did not read keys after the interpreter")
+    screen = ExpectedScreen.welcomed()
+    screen.phrase(b"Hi", b"IH")
+    screen.print(b"", True)
+    screen.print(PROMPT)
+    check_screen(screen, typing[0], cursor=screen.cursor())
+    check_screen(final_screen(), final, cursor=(5, 1))
     check(run.path("MORVELIN.TMP") is None, "MORVELIN.TMP is left behind")
 
 
@@ -947,6 +985,31 @@ def dos_1_ends_silently(run):
         all(b"Requires" not in r for r in rows) and TOP_BORDER not in rows,
         "the program printed something\n" + final.text(),
     )
+
+
+@case
+def loaded_into_too_little_memory(run):
+    # DOS loads a .COM into any block that holds its file: one with no room
+    # for the stack after it ends the program with a message and code 1.
+    image = (0x100 + os.path.getsize(run.options.program) + 15) // 16
+    run.start(QUIT, memory=image + 0x40)
+    final = run.final()
+    check(run.exit_code == 1, f"exit code {run.exit_code}, expected 1")
+    check(len(run.snapshots) == 1, "the interpreter was run")
+    rows = screen_rows(final)
+    check(
+        rows.count(b"Not enough memory") == 1 and TOP_BORDER not in rows,
+        "the memory message alone\n" + final.text(),
+    )
+    check(final.cursor[1] == 1, "the message ends with a line end")
+
+
+@case
+def loaded_into_less_than_64_kib(run):
+    # A block smaller than the segment but large enough: DOS starts the
+    # stack at its end, and the program runs as usual.
+    run.start(line(b"Hi") + QUIT, memory=0xC00)
+    check_normal_end(run, [b"IH"])
 
 
 @case
