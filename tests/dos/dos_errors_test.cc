@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "console/failure.h"
@@ -19,6 +20,8 @@ struct DosError {
   const char* file_message;  // of a create, write, close or delete
   const char* exec_message;  // of EXEC
 };
+
+void PrintTo(const DosError& error, std::ostream* out) { *out << error.name; }
 
 class DosErrorTest : public ::testing::TestWithParam<DosError> {};
 
