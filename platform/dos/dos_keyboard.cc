@@ -24,64 +24,49 @@ bool HandleIsConsole(uint16_t handle, uint16_t console_bit) {
   return (r.dx & kIsDevice) != 0 && (r.dx & console_bit) != 0;
 }
 
-// The key a BIOS key word stands for; false for keys the editor has no use
-// for.
-bool DecodeBiosKey(uint16_t word, Key* key) {
+// The key a BIOS key word stands for; kOther for keys the editor has no use
+// for (function keys, Alt combinations), which still end "Hit any key".
+Key DecodeBiosKey(uint16_t word) {
   const uint8_t character = word & 0xFF;
   const uint8_t scan_code = word >> 8;
   if (word == 0) {  // what AT BIOSes store for Ctrl-Break
-    *key = PlainKey(KeyCode::kBreak);
-    return true;
+    return PlainKey(KeyCode::kBreak);
   }
   if (character == 0 || (character == kExtendedPrefix && scan_code != 0)) {
     switch (scan_code) {
       case 0x47:
-        *key = PlainKey(KeyCode::kHome);
-        return true;
+        return PlainKey(KeyCode::kHome);
       case 0x48:
-        *key = PlainKey(KeyCode::kUp);
-        return true;
+        return PlainKey(KeyCode::kUp);
       case 0x4B:
-        *key = PlainKey(KeyCode::kLeft);
-        return true;
+        return PlainKey(KeyCode::kLeft);
       case 0x4D:
-        *key = PlainKey(KeyCode::kRight);
-        return true;
+        return PlainKey(KeyCode::kRight);
       case 0x4F:
-        *key = PlainKey(KeyCode::kEnd);
-        return true;
+        return PlainKey(KeyCode::kEnd);
       case 0x50:
-        *key = PlainKey(KeyCode::kDown);
-        return true;
+        return PlainKey(KeyCode::kDown);
       case 0x52:
-        *key = PlainKey(KeyCode::kInsert);
-        return true;
+        return PlainKey(KeyCode::kInsert);
       case 0x53:
-        *key = PlainKey(KeyCode::kDelete);
-        return true;
+        return PlainKey(KeyCode::kDelete);
       default:
-        return false;
+        return PlainKey(KeyCode::kOther);
     }
   }
   switch (character) {
     case '\r':
-      *key = PlainKey(KeyCode::kEnter);
-      return true;
+      return PlainKey(KeyCode::kEnter);
     case '\b':
-      *key = PlainKey(KeyCode::kBackspace);
-      return true;
+      return PlainKey(KeyCode::kBackspace);
     case '\t':
-      *key = PlainKey(KeyCode::kTab);
-      return true;
+      return PlainKey(KeyCode::kTab);
     case 0x1B:
-      *key = PlainKey(KeyCode::kEscape);
-      return true;
+      return PlainKey(KeyCode::kEscape);
     case kCtrlC:
-      *key = PlainKey(KeyCode::kBreak);
-      return true;
+      return PlainKey(KeyCode::kBreak);
     default:
-      *key = CharacterKey(character);
-      return true;
+      return CharacterKey(character);
   }
 }
 
@@ -103,9 +88,7 @@ Key DosKeyboard::ReadConsoleKey() {
       WaitForInterrupt();
       continue;
     }
-    word = TakeBiosKey();
-    Key key;
-    if (!DecodeBiosKey(word, &key)) continue;
+    const Key key = DecodeBiosKey(TakeBiosKey());
     // Ctrl-Break both calls INT 1Bh and stores a key: one break, not two.
     if (key.code == KeyCode::kBreak) break_hook_.TakeBreak();
     return key;

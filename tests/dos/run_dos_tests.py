@@ -46,6 +46,7 @@ HOME = 0x4700
 END = 0x4F00
 INS = 0x5200
 DEL = 0x5300
+F1 = 0x3B00
 GREY_LEFT = 0x4BE0  # the separate arrow block of a 101-key keyboard
 GREY_HOME = 0x47E0
 # Commands of KEYS.COM.
@@ -696,6 +697,15 @@ def ctrl_c_at_the_prompt(run):
     # Keys typed ahead of the break are dropped; the key after the pause
     # ends the wait.
     run.start(keys(b"abc", CTRL_C, b"more", PAUSE, SNAPSHOT, b"x"))
+    check_break(run, b"abc")
+
+
+@case
+def a_function_key_is_ignored_while_editing_and_ends_the_wait(run):
+    attempt = run.another()
+    attempt.start(keys(b"a", F1, b"b", ENTER) + QUIT)
+    check_normal_end(attempt, [b"BA"])
+    run.start(keys(b"abc", CTRL_C, b"more", PAUSE, SNAPSHOT, F1))
     check_break(run, b"abc")
 
 
