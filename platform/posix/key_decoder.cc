@@ -76,6 +76,7 @@ void KeyDecoder::Feed(uint8_t byte) {
     case State::kCsiBracket:
       // One more byte ends the Linux console's ESC [ [ x function keys.
       state_ = State::kGround;
+      Emit(PlainKey(KeyCode::kOther));
       if (byte < 0x20 || byte >= 0x7F) Ground(byte);
       return;
     case State::kSs3:
@@ -87,9 +88,11 @@ void KeyDecoder::Feed(uint8_t byte) {
           return;
         case Utf8Assembler::Step::kComplete:
           state_ = State::kGround;  // Alt and a character: swallowed
+          Emit(PlainKey(KeyCode::kOther));
           return;
         case Utf8Assembler::Step::kRejected:
           state_ = State::kGround;
+          Emit(PlainKey(KeyCode::kOther));
           Ground(byte);
           return;
       }
@@ -104,6 +107,7 @@ void KeyDecoder::Pause() {
       break;
     case State::kMetaUtf8:
       utf8_.Reset();
+      Emit(PlainKey(KeyCode::kOther));
       break;
     case State::kGround:
       if (utf8_.Active()) DropHeldUtf8AsBytes();
@@ -111,7 +115,10 @@ void KeyDecoder::Pause() {
     case State::kCsi:
     case State::kCsiBracket:
     case State::kSs3:
-      break;  // an unfinished sequence is dropped
+      // An unfinished sequence is dropped; it was a key all the same (Alt
+      // and [ or O send no more than this).
+      Emit(PlainKey(KeyCode::kOther));
+      break;
   }
   state_ = State::kGround;
 }
@@ -202,7 +209,9 @@ void KeyDecoder::Control(uint8_t byte) {
       Emit(PlainKey(KeyCode::kEscape));
       return;
     default:
-      return;  // other control bytes do nothing
+      // Any other control byte (Ctrl-L, Ctrl-Z, ...) edits nothing.
+      Emit(PlainKey(KeyCode::kOther));
+      return;
   }
 }
 
@@ -218,8 +227,14 @@ void KeyDecoder::Escape(uint8_t byte) {
     Emit(PlainKey(KeyCode::kEscape));
   } else if (byte >= 0x20 && byte <= 0x7F) {
     state_ = State::kGround;  // Alt and a key: swallowed
+    Emit(PlainKey(KeyCode::kOther));
   } else if (byte >= 0x80) {
-    state_ = utf8_.Start(byte) ? State::kMetaUtf8 : State::kGround;
+    if (utf8_.Start(byte)) {
+      state_ = State::kMetaUtf8;
+    } else {
+      state_ = State::kGround;
+      Emit(PlainKey(KeyCode::kOther));
+    }
   } else {
     state_ = State::kGround;
     Emit(PlainKey(KeyCode::kEscape));
@@ -247,18 +262,20 @@ void KeyDecoder::Csi(uint8_t byte) {
   }
   // A control byte or a non-ASCII byte breaks the sequence off; the byte
   // counts on its own (so Ctrl-C inside a sequence is still Break).
+  Emit(PlainKey(KeyCode::kOther));
   Ground(byte);
 }
 
 void KeyDecoder::FinishCsi(uint8_t final_byte) {
-  Key key{};
-  if (parameters_overflowed_) return;
-  if (parameter_count_ == 0 && LetterKey(final_byte, &key)) {
-    Emit(key);
-  } else if (parameter_count_ == 1 && final_byte == '~' &&
-             TildeKey(parameters_[0], &key)) {
-    Emit(key);
+  Key key = PlainKey(KeyCode::kOther);
+  if (!parameters_overflowed_) {
+    if (parameter_count_ == 0) {
+      LetterKey(final_byte, &key);
+    } else if (parameter_count_ == 1 && final_byte == '~') {
+      TildeKey(parameters_[0], &key);
+    }
   }
+  Emit(key);
 }
 
 void KeyDecoder::Ss3(uint8_t byte) {
@@ -271,11 +288,15 @@ void KeyDecoder::Ss3(uint8_t byte) {
     return;
   }
   state_ = State::kGround;
+  Key key = PlainKey(KeyCode::kOther);
   if (IsFinal(byte)) {
-    Key key{};
-    if (parameter_count_ == 0 && LetterKey(byte, &key)) Emit(key);
+    if (parameter_count_ == 0 && !parameters_overflowed_) {
+      LetterKey(byte, &key);
+    }
+    Emit(key);
     return;
   }
+  Emit(key);
   Ground(byte);
 }
 

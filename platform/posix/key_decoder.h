@@ -16,11 +16,17 @@ namespace morvelin {
 // UTF-8 characters become their CP437 byte (kRefused when there is none;
 // a byte that is not valid UTF-8 is taken as the CP437 byte it is). The
 // cursor and editing keys come in their common VT and xterm forms; any
-// other escape sequence is swallowed whole. Enter is CR, LF, or CR LF once.
+// other escape sequence is swallowed whole and, like a control byte that
+// means nothing to the editor, becomes one kOther. Enter is CR, LF, or a
+// CR LF that arrives together.
 class KeyDecoder {
  public:
   void Feed(uint8_t byte);
   void Pause();
+  // Every byte that had arrived is fed: an LF that comes later is an Enter
+  // of its own, not the second half of a CR LF (in cooked mode, while a
+  // child has the terminal, Enter arrives as a lone LF).
+  void Drained() { after_cr_ = false; }
   // Inside an escape sequence or a UTF-8 character.
   bool Pending() const { return state_ != State::kGround || utf8_.Active(); }
   // The next decoded key, oldest first.

@@ -2,6 +2,8 @@
 // where standard input and output go, runs the dialogue, and puts the
 // terminal back however the program ends.
 
+#include <errno.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -41,6 +43,14 @@ bool TerminalIsLargeEnough(int fd) {
   return false;
 }
 
+// Without its signal handlers the program could not put the terminal back
+// when it is ended from outside, so it does not start.
+int RefuseWithoutSignals() {
+  std::fprintf(stderr, "morvelin: cannot set up signal handling: %s\n",
+               strerror(errno));
+  return 1;
+}
+
 int RunOnTerminal(bool keyboard_on_terminal) {
   morvelin::TerminalMode mode(STDIN_FILENO);
   morvelin::TerminalInput input(STDIN_FILENO);
@@ -49,11 +59,17 @@ int RunOnTerminal(bool keyboard_on_terminal) {
   morvelin::PrepareTerminalRestore(
       STDOUT_FILENO, STDIN_FILENO,
       settings != nullptr ? &mode.Original() : nullptr);
-  morvelin::InstallFatalSignalHandlers();
+  if (!morvelin::InstallFatalSignalHandlers() ||
+      !morvelin::InstallStopHandler()) {
+    const int error = errno;
+    morvelin::RestoreTerminal();
+    errno = error;
+    return RefuseWithoutSignals();
+  }
 
   morvelin::TerminalScreen screen(STDOUT_FILENO,
                                   settings != nullptr ? &input : nullptr);
-  morvelin::TerminalKeyboard terminal_keyboard(input);
+  morvelin::TerminalKeyboard terminal_keyboard(input, &screen);
   morvelin::StreamKeyboard stream_keyboard(STDIN_FILENO);
   morvelin::Keyboard& keyboard =
       settings != nullptr ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
@@ -70,7 +86,7 @@ int RunOnTerminal(bool keyboard_on_terminal) {
 
 int RunOnTranscript() {
   morvelin::PrepareTerminalRestore(-1, -1, nullptr);
-  morvelin::InstallFatalSignalHandlers();
+  if (!morvelin::InstallFatalSignalHandlers()) return RefuseWithoutSignals();
 
   morvelin::TranscriptScreen screen(STDOUT_FILENO);
   morvelin::StreamKeyboard keyboard(STDIN_FILENO);
@@ -79,7 +95,7 @@ int RunOnTranscript() {
   morvelin::Console console(screen, keyboard);
 
   const int exit_code = morvelin::RunDialogue(console, files, interpreter);
-  screen.Flush();
+  screen.Finish();
   morvelin::RestoreTerminal();
   return exit_code;
 }
@@ -90,7 +106,7 @@ int main() {
   const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
   const bool input_on_terminal = isatty(STDIN_FILENO) == 1;
   if (output_on_terminal && !TerminalIsLargeEnough(STDOUT_FILENO)) return 1;
-  morvelin::InstallInterruptFlag();
+  if (!morvelin::InstallInterruptFlag()) return RefuseWithoutSignals();
   return output_on_terminal ? RunOnTerminal(input_on_terminal)
                             : RunOnTranscript();
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/posix/errno_failure.h"
+#include "platform/posix/interrupt_flag.h"
 
 extern char** environ;
 
@@ -29,6 +30,12 @@ class IgnoredInterrupts {
     saved_quit_ok_ = sigaction(SIGQUIT, &ignore, &saved_quit_) == 0;
   }
   ~IgnoredInterrupts() {
+    // SIGINT is blocked outside the keyboard's waits, so one that came
+    // while ignored is still pending; ignoring it once more discards it.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, nullptr);
     if (saved_int_ok_) sigaction(SIGINT, &saved_int_, nullptr);
     if (saved_quit_ok_) sigaction(SIGQUIT, &saved_quit_, nullptr);
   }
@@ -56,9 +63,15 @@ int Spawn(const char* path, char* const argv[], pid_t* child) {
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGQUIT);
   error = posix_spawnattr_setsigdefault(&attributes, &defaults);
-  if (error == 0) {
-    error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGDEF;
+  // The child starts with the signals the program started with: SIGINT is
+  // not blocked for it as it is for the program between its waits.
+  const sigset_t* starting_mask = StartingSignalMask();
+  if (error == 0 && starting_mask != nullptr) {
+    error = posix_spawnattr_setsigmask(&attributes, starting_mask);
+    flags |= POSIX_SPAWN_SETSIGMASK;
   }
+  if (error == 0) error = posix_spawnattr_setflags(&attributes, flags);
   if (error == 0) {
     error = posix_spawn(child, path, nullptr, &attributes, argv, environ);
   }
@@ -104,8 +117,11 @@ Failure PosixCommandInterpreter::RunScript(const char* script_name) {
     pid_t child = 0;
     error = Spawn(path, argv, &child);
     if (error == 0) WaitFor(child);
-    // TCSANOW: keys typed while the child ran stay for the keyboard.
-    if (mode_ != nullptr) mode_->EnterRaw();
+    // TCSANOW: keys typed while the child ran stay for the keyboard. Tried
+    // twice; a terminal that still refuses raw mode (gone, say) is left as
+    // it is: a hangup ends the input, and a terminal that is still there
+    // delivers whole lines, and Ctrl-C as SIGINT, so the dialogue goes on.
+    if (mode_ != nullptr && !mode_->EnterRaw()) mode_->EnterRaw();
     if (screen_ != nullptr) screen_->TakeBack();
   }
   return FailureFromErrno(error, SystemStep::kSpawn);

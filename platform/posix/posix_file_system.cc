@@ -46,7 +46,13 @@ Failure PosixFileSystem::Create(const char* name, FileHandle* handle) {
     close(fd);
     return Failure::kTooManyFiles;
   }
-  RememberLeftoverFile(name);
+  struct stat created = {};
+  if (fstat(fd, &created) != 0) {
+    const int error = errno;
+    close(fd);
+    return FailureFromErrno(error, SystemStep::kCreate);
+  }
+  RememberLeftoverFile(name, created.st_dev, created.st_ino);
   *handle = static_cast<FileHandle>(fd);
   return Failure::kNone;
 }
@@ -68,6 +74,7 @@ Failure PosixFileSystem::Close(FileHandle handle) {
 
 Failure PosixFileSystem::Delete(const char* name) {
   const bool ours = SameName(name, LeftoverFile());
+  // The file created in this hand-off may be deleted whatever its mode.
   int error = CheckDeletable(name);
   if (error == 0 && unlink(name) != 0) error = errno;
   // Once deleted, gone, or no longer a file the program may delete, it is

@@ -1,20 +1,11 @@
 #include "platform/posix/stream_keyboard.h"
 
 #include <errno.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 #include "platform/posix/interrupt_flag.h"
 
 namespace morvelin {
-
-bool StreamKeyboard::WaitReadable() {
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(fd_, &readable);
-  const int ready = select(fd_ + 1, &readable, nullptr, nullptr, nullptr);
-  return ready > 0 || (ready < 0 && errno == EINTR);
-}
 
 Key StreamKeyboard::ReadKey() {
   for (;;) {
@@ -25,10 +16,13 @@ Key StreamKeyboard::ReadKey() {
       continue;
     }
     if (TakeInterrupt()) return PlainKey(KeyCode::kBreak);
+    // The wait, not the read, is where a SIGINT gets through; an input that
+    // cannot be waited for is simply read.
+    const int ready = WaitForInput(fd_, -1);
+    if (ready < 0 && errno == EINTR) continue;
     const ssize_t count = read(fd_, block_, sizeof block_);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-        WaitReadable()) {
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready > 0) {
       continue;  // an input that another program left non-blocking
     }
     if (count <= 0) {

@@ -22,9 +22,6 @@ class StreamKeyboard final : public Keyboard {
   void DropTypeAhead() override {}
 
  private:
-  // False if waiting is impossible; true once there is input (or a signal).
-  bool WaitReadable();
-
   int fd_;
   StreamKeyDecoder decoder_;
   uint8_t block_[512] = {};

@@ -1,9 +1,10 @@
 #include "platform/posix/terminal_input.h"
 
 #include <errno.h>
-#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/posix/interrupt_flag.h"
 
 namespace morvelin {
 
@@ -22,18 +23,7 @@ TerminalInput::Status TerminalInput::ReadByte(int timeout_ms, uint8_t* byte) {
 TerminalInput::Status TerminalInput::ReadMore(int timeout_ms,
                                               std::string* bytes) {
   if (ended_) return Status::kEnded;
-  // select() rather than poll(): poll() does not work on terminals on every
-  // system this builds for.
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(fd_, &readable);
-  timeval timeout = {};
-  if (timeout_ms >= 0) {
-    timeout.tv_sec = timeout_ms / 1000;
-    timeout.tv_usec = (timeout_ms % 1000) * 1000;
-  }
-  const int ready = select(fd_ + 1, &readable, nullptr, nullptr,
-                           timeout_ms >= 0 ? &timeout : nullptr);
+  const int ready = WaitForInput(fd_, timeout_ms);
   if (ready < 0) {
     if (errno == EINTR) return Status::kInterrupted;
     ended_ = true;

@@ -31,6 +31,8 @@ class TerminalInput {
   void Keep(const std::string& bytes);
   // Drops the kept bytes and whatever the terminal holds unread.
   void DropTypeAhead();
+  // Bytes that arrived earlier are still waiting to be read.
+  bool HasKept() const { return !kept_.empty(); }
 
   int fd() const { return fd_; }
 

@@ -13,12 +13,15 @@ Key TerminalKeyboard::ReadKey() {
       decoder_.Reset();
       return PlainKey(KeyCode::kBreak);
     }
+    if (screen_ != nullptr) screen_->CatchUpAfterStop();
     uint8_t byte = 0;
     const TerminalInput::Status status =
         input_.ReadByte(decoder_.Pending() ? kEscapeWaitMs : -1, &byte);
     switch (status) {
       case TerminalInput::Status::kData:
         decoder_.Feed(byte);
+        // A CR LF is one Enter only when both came in one burst.
+        if (!input_.HasKept()) decoder_.Drained();
         break;
       case TerminalInput::Status::kTimeout:
         decoder_.Pause();

@@ -4,6 +4,7 @@
 #include "console/keyboard.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/terminal_input.h"
+#include "platform/posix/terminal_screen.h"
 
 namespace morvelin {
 
@@ -15,7 +16,11 @@ class TerminalKeyboard final : public Keyboard {
   // How long a lone Esc waits for the rest of an escape sequence.
   static constexpr int kEscapeWaitMs = 50;
 
-  explicit TerminalKeyboard(TerminalInput& input) : input_(input) {}
+  // `screen`, if given, catches up after the program was stopped and
+  // continued while the keyboard waited.
+  explicit TerminalKeyboard(TerminalInput& input,
+                            TerminalScreen* screen = nullptr)
+      : input_(input), screen_(screen) {}
 
   bool IsConsole() override { return true; }
   Key ReadKey() override;
@@ -23,6 +28,7 @@ class TerminalKeyboard final : public Keyboard {
 
  private:
   TerminalInput& input_;
+  TerminalScreen* screen_;
   KeyDecoder decoder_;
   bool ended_ = false;
 };

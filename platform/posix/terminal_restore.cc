@@ -23,15 +23,46 @@ int screen_descriptor = -1;
 int settings_descriptor = -1;
 bool have_original = false;
 termios original_settings;
+volatile sig_atomic_t continued = 0;
 
-void RestoreFromAnywhere() {
+void RestoreSettingsAndLook() {
   if (screen_descriptor >= 0) {
     WriteAll(screen_descriptor, restore_sequences, restore_length);
   }
   if (have_original) {
     tcsetattr(settings_descriptor, TCSANOW, &original_settings);
   }
+}
+
+void RestoreFromAnywhere() {
+  RestoreSettingsAndLook();
   RemoveLeftoverFile();
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  termios at_stop;
+  const bool have_at_stop =
+      have_original && tcgetattr(settings_descriptor, &at_stop) == 0;
+  RestoreSettingsAndLook();
+  // SIGTSTP is blocked while this runs: raised again with the default
+  // action and then let through, it stops the program right here.
+  struct sigaction stop = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours;
+  const bool saved = sigaction(SIGTSTP, &stop, &ours) == 0;
+  raise(SIGTSTP);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  // Continued (or never stopped, in an orphaned process group).
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  if (saved) sigaction(SIGTSTP, &ours, nullptr);
+  if (have_at_stop) tcsetattr(settings_descriptor, TCSANOW, &at_stop);
+  continued = 1;
+  errno = saved_errno;
 }
 
 void OnFatalSignal(int signal_number) {
@@ -81,5 +112,24 @@ bool InstallFatalSignalHandlers() {
 }
 
 void RestoreTerminal() { RestoreFromAnywhere(); }
+
+bool InstallStopHandler() {
+  struct sigaction action = {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  // A fatal signal meanwhile waits until the terminal is settled.
+  for (int signal_number : kFatalSignals) {
+    sigaddset(&action.sa_mask, signal_number);
+  }
+  // No SA_RESTART: the keyboard's wait ends, so the screen can catch up.
+  action.sa_flags = 0;
+  return sigaction(SIGTSTP, &action, nullptr) == 0;
+}
+
+bool TakeTerminalContinued() {
+  if (continued == 0) return false;
+  continued = 0;
+  return true;
+}
 
 }  // namespace morvelin

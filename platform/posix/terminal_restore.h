@@ -20,6 +20,15 @@ bool InstallFatalSignalHandlers();
 // The normal way out; the screen and the cursor position stay as they are.
 void RestoreTerminal();
 
+// SIGTSTP from outside (kill -TSTP; in raw mode Ctrl-Z is only a key): the
+// terminal is put back as for an end (the speech file stays), the program
+// stops, and when it is continued the terminal gets the settings it had at
+// the stop again and the screen is told (TakeTerminalContinued) that the
+// terminal may now show anything. Install after PrepareTerminalRestore.
+bool InstallStopHandler();
+// True once after each continue since the last call.
+bool TakeTerminalContinued();
+
 }  // namespace morvelin
 
 #endif  // MORVELIN_PLATFORM_POSIX_TERMINAL_RESTORE_H_

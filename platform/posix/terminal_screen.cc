@@ -5,6 +5,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/cursor_report.h"
+#include "platform/posix/terminal_restore.h"
 #include "platform/posix/vt_sequences.h"
 #include "platform/posix/write_all.h"
 
@@ -146,6 +147,7 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
 }
 
 void TerminalScreen::Flush() {
+  CatchUpAfterStop();
   // No scroll region stays behind for a child, nor while the program waits:
   // a resized terminal may drop it meanwhile.
   if (margins_ == Margins::kRegion) ResetRegionKeepingCursor();
@@ -155,6 +157,16 @@ void TerminalScreen::Flush() {
   // the hangup.
   WriteAll(fd_, out_.data(), out_.size());
   out_.clear();
+}
+
+void TerminalScreen::CatchUpAfterStop() {
+  if (!TakeTerminalContinued()) return;
+  const bool cursor_was_known = cursor_known_;
+  const unsigned row = cursor_row_;
+  const unsigned column = cursor_column_;
+  ForgetTerminalState();
+  if (cursor_was_known) MoveTo(row, column);
+  Flush();
 }
 
 void TerminalScreen::HandOver() { Flush(); }

@@ -55,6 +55,12 @@ class TerminalScreen final : public Screen {
   // as unknown.
   void HandOver();
   void TakeBack();
+  // After the program was stopped and continued (terminal_restore.h): the
+  // terminal's look was put back for the shell, so the screen forgets what
+  // it knew of it and shows the cursor again where and as it was. Nothing
+  // when there was no stop. An update composed at the very moment of a stop
+  // goes out as composed; the next one is exact again.
+  void CatchUpAfterStop();
 
   // The bytes not yet flushed, for tests.
   const std::string& Pending() const { return out_; }

@@ -53,6 +53,11 @@ void TranscriptScreen::Flush() {
   out_.clear();
 }
 
+void TranscriptScreen::Finish() {
+  if (!cells_.empty()) EndLine();
+  Flush();
+}
+
 void TranscriptScreen::GoToRow(int row) {
   if (row > line_row_) {
     EndLine();

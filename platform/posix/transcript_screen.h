@@ -32,6 +32,9 @@ class TranscriptScreen final : public Screen {
   void Beep() override {}
   CursorPosition ReadCursor(CursorPosition assumed) override;
   void Flush() override;
+  // The program's end: a line still open (after "*Break*", say) is ended,
+  // so the transcript ends with a line end, and everything goes out.
+  void Finish();
 
  private:
   void GoToRow(int row);

@@ -125,6 +125,8 @@ void AppendRestoreCursor(std::string* out) {
 
 void AppendBell(std::string* out) { out->push_back('\a'); }
 
+void AppendAutowrapOn(std::string* out) { out->append("\x1b[?7h"); }
+
 void AppendTerminalRestore(std::string* out) {
   // DECSTBM homes the cursor, so the position is saved around it; DECRC
   // also brings back the saved colours, so SGR 0 comes after it.
@@ -132,6 +134,7 @@ void AppendTerminalRestore(std::string* out) {
   AppendResetScrollRegion(out);
   AppendRestoreCursor(out);
   AppendDefaultColours(out);
+  AppendAutowrapOn(out);
   AppendNormalCursorShape(out);
   AppendShowCursor(out);
 }

@@ -52,11 +52,15 @@ void AppendSaveCursor(std::string* out);
 void AppendRestoreCursor(std::string* out);
 void AppendBell(std::string* out);
 
+// DECAWM on: text that reaches the last column wraps onto the next row.
+void AppendAutowrapOn(std::string* out);
+
 // Everything that puts a terminal back in its usual state, keeping the
-// cursor where it is: no scroll region, default colours, cursor shown in its
-// normal shape. (The program never changes autowrap: it never writes past
-// column 80 and places the cursor anew after filling it, so it works the
-// same with the terminal's wrap on or off.)
+// cursor where it is: no scroll region, default colours, autowrap on, cursor
+// shown in its normal shape. (The screen itself never needs autowrap either
+// way: it never writes past column 80 and places the cursor anew after
+// filling it. Autowrap is turned on at the end only because a reader script
+// may have turned it off, and the shell expects it on.)
 void AppendTerminalRestore(std::string* out);
 
 }  // namespace morvelin

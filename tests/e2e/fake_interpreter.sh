@@ -15,6 +15,8 @@
 #                      stays where it was)
 # MORVELIN_E2E_STATUS  exit status (0 unless set)
 set -eu
+# The records stay readable whatever umask the program was given.
+umask 022
 
 log=${MORVELIN_E2E_LOG:?MORVELIN_E2E_LOG names the folder of records}
 n=1

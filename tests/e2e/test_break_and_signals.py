@@ -76,6 +76,36 @@ class WaysOutTest(WorkspaceTestCase):
                 self.assertReaderRuns([BANNER])   # no farewell after Break
                 term.close()
 
+    def test_any_key_after_break_ends_the_program(self):
+        # Keys the editor ignores are keys all the same for the wait.
+        for key in ("F1", "C-l", "M-x", "C-z"):
+            with self.subTest(key):
+                self.setUp()
+                term = self.start()
+                term.press("C-c")
+                term.wait_for_text(HIT_ANY_KEY)
+                self.assertIsNone(term.status())
+                term.press(key)
+                self.assertEqual(term.wait_status(), 0)
+                self.assertTerminalRestored(term, mark_at=(13, 1))
+                term.close()
+
+    def test_transcript_after_break_ends_its_last_line(self):
+        # The keyboard is the terminal in its own line mode, the output a
+        # file: Ctrl-C there is a SIGINT to the whole foreground group (the
+        # pane's shell too), so it is sent to the program alone.
+        out = self.ws.path("out.txt")
+        term = Terminal(self.ws, ["sh", "-c", 'exec "$0" >"$1"',
+                                  OPTIONS.binary, out], self.ws.env())
+        self.addCleanup(term.close)
+        wait_until(lambda: len(self.ws.runs()) == 1, 10, "the banner")
+        os.kill(term.program_pid(), signal.SIGINT)
+        self.assertEqual(term.wait_status(), 0)
+        with open(out, "rb") as f:
+            data = f.read()
+        self.assertTrue(data.endswith(b"\n:-) " + BREAK.encode() + b"\n"),
+                        data[-60:])
+
     def test_signals(self):
         cases = [
             # signal, where, does it end the program

@@ -121,6 +121,31 @@ class DialogueTest(WorkspaceTestCase):
         self.assertReaderRuns([BANNER] + [spoken for _, spoken in phrases] +
                               [FAREWELL])
 
+    def test_enter_pressed_while_the_reader_runs_is_an_empty_phrase(self):
+        # The phrase ends with CR; the Enter pressed meanwhile reaches the
+        # cooked terminal and comes to the program afterwards as LF.
+        open(self.ws.path("log", "release-1"), "w").close()
+        term = self.start(reader="block")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        term.type("hello")
+        term.press("Enter")
+        wait_until(lambda: os.path.exists(self.ws.path("log", "waiting-2")),
+                   10, "the reader to start")
+        term.press("Enter")
+        open(self.ws.path("log", "release-2"), "w").close()
+        wait_until(lambda: os.path.exists(self.ws.path("log", "waiting-3")),
+                   10, "a third hand-off", term.describe)
+        open(self.ws.path("log", "release-all"), "w").close()
+        screen = term.wait_for(
+            lambda s: [s.text(r).rstrip(" ") for r in range(11, 26)].count(
+                PROMPT.rstrip(" ")) == 2 and any(
+                s.text(r).rstrip(" ") == ECHO.rstrip(" ")
+                for r in range(12, 26)),
+            "the empty phrase's echo and the next prompt")
+        self.assertEqual(screen.text(12).rstrip(" "), ECHO + "OLLEH")
+        self.quit_and_check_final_screen(term)
+        self.assertReaderRuns([BANNER, b"OLLEH", b"", FAREWELL])
+
     def test_echo_shapes_at_76_77_and_255_characters(self):
         term = self.start(raw=True)
         term.expect(start_screen_rows(), cursor=(11, 5))

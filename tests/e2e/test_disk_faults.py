@@ -93,6 +93,17 @@ class DiskFaultTest(WorkspaceTestCase):
         self.assertTrue(os.path.isdir(folder))
         self.assertEqual(os.listdir(folder), [])
 
+    def test_umask_without_write_permission(self):
+        # The speech file comes out read-only at once; it is still the
+        # program's own, so it is deleted without a notice, as root or not.
+        command = ["sh", "-c", 'umask 0277 && exec "$0"', OPTIONS.binary]
+        _, transcript = self.run_dialogue(command)
+        self.assertEqual(transcript.notices_per_hand_off(), per_hand_off(0))
+        runs = self.assertRunKinds("file")
+        self.assertEqual([r.speech for r in runs],
+                         [t + b"\r\n" for t in TEXTS])
+        self.assertFalse(self.ws.speech_file_left())
+
     def test_read_only_speech_file_left_over(self):
         # Like DOS, the program does not delete a read-only file it could
         # not open, even where the system would let it.

@@ -66,8 +66,9 @@ TEST(KeyDecoderTest, CharactersAndControlBytes) {
       {"Ctrl-C", "\x03", "{Break}"},
       {"emacs keys", "\x01\x05\x02\x06\x04\x15",
        "{Home}{End}{Left}{Right}{Del}{Esc}"},
-      {"other control bytes do nothing", "\x00\x07\x0B\x0C\x0E\x1A\x1C\x1F"s,
-       ""},
+      {"other control bytes are other keys",
+       "\x00\x07\x0B\x0C\x0E\x1A\x1C\x1F"s,
+       "{Other}{Other}{Other}{Other}{Other}{Other}{Other}{Other}"},
   };
   Check(cases, sizeof cases / sizeof cases[0], false);
 }
@@ -79,16 +80,24 @@ TEST(KeyDecoderTest, EscapeSequences) {
       {"Home forms", "\x1b[H\x1bOH\x1b[1~\x1b[7~", "{Home}{Home}{Home}{Home}"},
       {"End forms", "\x1b[F\x1bOF\x1b[4~\x1b[8~", "{End}{End}{End}{End}"},
       {"Ins and Del", "\x1b[2~\x1b[3~", "{Ins}{Del}"},
-      {"modified arrow swallowed", "\x1b[1;5Ca", "a"},
-      {"function keys swallowed", "\x1b[15~\x1bOP\x1b[[A\x1b[24~x", "x"},
-      {"SS3 with parameters swallowed", "\x1bO2Px", "x"},
-      {"private CSI swallowed", "\x1b[?1;2cx", "x"},
-      {"Alt and a letter swallowed", "\x1bxy", "y"},
-      {"Alt and Backspace swallowed", "\x1b\x7fy", "y"},
-      {"Alt and a UTF-8 character swallowed", "\x1b\xC3\xA9y", "y"},
+      // Every other sequence is swallowed whole as one other key.
+      {"modified arrow", "\x1b[1;5Ca", "{Other}a"},
+      {"function keys", "\x1b[15~\x1bOP\x1b[[A\x1b[24~x",
+       "{Other}{Other}{Other}{Other}x"},
+      {"unknown tilde key", "\x1b[5~\x1b[11~", "{Other}{Other}"},
+      {"shift-Tab", "\x1b[Z", "{Other}"},
+      {"SS3 with parameters", "\x1bO2Px", "{Other}x"},
+      {"private CSI", "\x1b[?1;2cx", "{Other}x"},
+      {"overlong CSI", "\x1b[1;2;3;4;5;6A", "{Other}"},
+      {"Alt and a letter", "\x1bxy", "{Other}y"},
+      {"Alt and Backspace", "\x1b\x7fy", "{Other}y"},
+      {"Alt and a UTF-8 character", "\x1b\xC3\xA9y", "{Other}y"},
+      {"Alt and a byte that starts nothing", "\x1b\x82y", "{Other}y"},
+      {"Alt and broken UTF-8", "\x1b\xC3y", "{Other}y"},
       {"Esc Esc: the first is a key", "\x1b\x1b[A", "{Esc}{Up}"},
       {"Esc and Enter", "\x1b\r", "{Esc}{Enter}"},
-      {"Ctrl-C breaks off a sequence", "\x1b[1\x03", "{Break}"},
+      {"Ctrl-C breaks off a sequence", "\x1b[1\x03", "{Other}{Break}"},
+      {"Ctrl-C breaks off SS3", "\x1bO\x03", "{Other}{Break}"},
       {"sequence then text", "\x1b[Cab", "{Right}ab"},
   };
   Check(cases, sizeof cases / sizeof cases[0], false);
@@ -98,12 +107,43 @@ TEST(KeyDecoderTest, PauseEndsALoneEscAndDropsUnfinishedSequences) {
   const Case cases[] = {
       {"lone Esc", "\x1b", "{Esc}"},
       {"Esc after text", "ab\x1b", "ab{Esc}"},
-      {"unfinished CSI", "\x1b[1;", ""},
-      {"unfinished SS3", "\x1bO", ""},
+      {"unfinished CSI (Alt and [)", "\x1b[", "{Other}"},
+      {"unfinished CSI with parameters", "\x1b[1;", "{Other}"},
+      {"unfinished SS3 (Alt and O)", "\x1bO", "{Other}"},
+      {"unfinished Linux console key", "\x1b[[", "{Other}"},
+      {"Alt and unfinished UTF-8", "\x1b\xE2\x94", "{Other}"},
       {"unfinished UTF-8 taken as bytes", "\xE2\x94", "<E2><94>"},
       {"nothing pending", "a", "a"},
   };
   Check(cases, sizeof cases / sizeof cases[0], true);
+}
+
+TEST(KeyDecoderTest, CrLfIsOneEnterOnlyWhenItArrivesTogether) {
+  const struct {
+    const char* name;
+    const char* bursts[3];
+    const char* keys;
+  } cases[] = {
+      {"CR LF in one burst", {"\r\n"}, "{Enter}"},
+      {"CR, then LF later", {"\r", "\n"}, "{Enter}{Enter}"},
+      {"text and CR, then LF later", {"ab\r", "\nc"}, "ab{Enter}{Enter}c"},
+      {"CR LF, then LF later", {"\r\n", "\n"}, "{Enter}{Enter}"},
+      {"LF, then LF", {"\n", "\n"}, "{Enter}{Enter}"},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    std::string keys;
+    Key key{};
+    for (const char* burst : c.bursts) {
+      if (burst == nullptr) break;
+      for (const char* byte = burst; *byte != '\0'; ++byte) {
+        decoder.Feed(static_cast<uint8_t>(*byte));
+      }
+      decoder.Drained();
+      while (decoder.TakeKey(&key)) keys += KeyName(key);
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
 }
 
 TEST(KeyDecoderTest, WaitsOnlyInsideASequence) {

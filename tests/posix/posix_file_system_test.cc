@@ -90,6 +90,49 @@ TEST_F(PosixFileSystemTest, ReadOnlyFileIsNeitherOverwrittenNorDeleted) {
   EXPECT_EQ(ReadFile(kName), "KEEP\r\n");
 }
 
+// A umask without the owner's write bit leaves the speech file read-only
+// as soon as it is created; the program still deletes its own file, but not
+// a read-only one that took its place.
+class ReadOnlyUmaskTest : public PosixFileSystemTest {
+ protected:
+  void SetUp() override { saved_ = umask(0277); }
+  void TearDown() override {
+    umask(saved_);
+    PosixFileSystemTest::TearDown();
+  }
+  mode_t saved_ = 0;
+};
+
+TEST_F(ReadOnlyUmaskTest, OwnFileIsDeleted) {
+  ASSERT_EQ(WriteWhole("X\r\n"), Failure::kNone);
+  struct stat status;
+  ASSERT_EQ(stat(kName, &status), 0);
+  ASSERT_EQ(status.st_mode & 0777, 0400u);
+  EXPECT_EQ(ReadFile(kName), "X\r\n");
+  EXPECT_EQ(files_.Delete(kName), Failure::kNone);
+  EXPECT_FALSE(Exists(kName));
+  EXPECT_EQ(LeftoverFile(), nullptr);
+}
+
+TEST_F(ReadOnlyUmaskTest, OwnFileIsRemovedOnTheWayOut) {
+  ASSERT_EQ(WriteWhole("X\r\n"), Failure::kNone);
+  RemoveLeftoverFile();
+  EXPECT_FALSE(Exists(kName));
+}
+
+TEST_F(ReadOnlyUmaskTest, ReadOnlyFilePutInItsPlaceIsRefused) {
+  ASSERT_EQ(WriteWhole("X\r\n"), Failure::kNone);
+  // Another read-only file under the same name, as a reader might leave.
+  ASSERT_EQ(rename(kName, "moved"), 0);
+  WriteFile(kName, "KEEP\r\n", 0444);
+  EXPECT_EQ(files_.Delete(kName), Failure::kPathFileAccessError);
+  EXPECT_EQ(ReadFile(kName), "KEEP\r\n");
+  RemoveLeftoverFile();
+  EXPECT_EQ(ReadFile(kName), "KEEP\r\n");
+  FileHandle handle = -1;
+  EXPECT_EQ(files_.Create(kName, &handle), Failure::kPathFileAccessError);
+}
+
 TEST_F(PosixFileSystemTest, DeleteOfAMissingFileIsFileNotFound) {
   EXPECT_EQ(files_.Delete(kName), Failure::kFileNotFound);
 }

@@ -69,6 +69,29 @@ TEST_F(TerminalKeyboardTest, SequenceSplitAcrossWritesIsOneKey) {
   sender.join();
 }
 
+TEST_F(TerminalKeyboardTest, LfAfterAPauseIsAnEnterOfItsOwn) {
+  // The Enter that ends a phrase is CR; one pressed while the reader has
+  // the terminal in cooked mode arrives afterwards as LF.
+  Send("ab\r");
+  EXPECT_EQ(Next(), "a");
+  EXPECT_EQ(Next(), "b");
+  EXPECT_EQ(Next(), "{Enter}");
+  Send("\nx");
+  ASSERT_EQ(Next(), "{Enter}");
+  EXPECT_EQ(Next(), "x");
+  Send("\r\nc");
+  EXPECT_EQ(Next(), "{Enter}");
+  EXPECT_EQ(Next(), "c");
+}
+
+TEST_F(TerminalKeyboardTest, LfKeptAfterACursorQueryIsAnEnter) {
+  Send("\r");
+  EXPECT_EQ(Next(), "{Enter}");
+  input_->Keep("\ny");
+  ASSERT_EQ(Next(), "{Enter}");
+  EXPECT_EQ(Next(), "y");
+}
+
 TEST_F(TerminalKeyboardTest, KeysBeforeTheEndThenEndForever) {
   Send("ab\x1b");
   CloseInput();
@@ -104,6 +127,47 @@ TEST_F(TerminalKeyboardTest, SigintWhileWaitingIsBreak) {
   interrupter.join();
   Send("z");
   EXPECT_EQ(Next(), "z");
+}
+
+// A SIGINT that comes after the keyboard looked at the flag and before it
+// waits: raised from inside the wait's start. A key sent a little later
+// ends a wait that missed it.
+void RaiseInterruptOnce() {
+  SetBeforeWaitHook(nullptr);
+  raise(SIGINT);
+}
+
+TEST_F(TerminalKeyboardTest, SigintJustBeforeTheWaitIsBreak) {
+  ASSERT_TRUE(InstallInterruptFlag());
+  ClearInterrupt();
+  SetBeforeWaitHook(RaiseInterruptOnce);
+  std::thread later([this] {
+    usleep(300 * 1000);
+    Send("x");
+  });
+  EXPECT_EQ(Next(), "{Break}");
+  later.join();
+  SetBeforeWaitHook(nullptr);
+  EXPECT_EQ(Next(), "x");
+}
+
+TEST(StreamKeyboardInterruptTest, SigintJustBeforeTheWaitIsBreak) {
+  ASSERT_TRUE(InstallInterruptFlag());
+  ClearInterrupt();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  StreamKeyboard keyboard(fds[0]);
+  SetBeforeWaitHook(RaiseInterruptOnce);
+  std::thread later([&] {
+    usleep(300 * 1000);
+    EXPECT_EQ(write(fds[1], "x", 1), 1);
+  });
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Break}");
+  later.join();
+  SetBeforeWaitHook(nullptr);
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "x");
+  close(fds[1]);
+  close(fds[0]);
 }
 
 TEST(StreamKeyboardInterruptTest, SigintWhileWaitingIsBreak) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,9 +54,10 @@ class TerminalRestoreTest : public ::testing::Test {
       PrepareTerminalRestore(screen_[1], slave_, &mode.Original());
       if (!InstallFatalSignalHandlers()) _exit(91);
       const int fd = open("MORVELIN.TMP", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (fd < 0) _exit(92);
+      struct stat created = {};
+      if (fd < 0 || fstat(fd, &created) != 0) _exit(92);
       close(fd);
-      RememberLeftoverFile("MORVELIN.TMP");
+      RememberLeftoverFile("MORVELIN.TMP", created.st_dev, created.st_ino);
       end();
       _exit(0);
     }
@@ -102,6 +104,51 @@ TEST_F(TerminalRestoreTest, RawModeReallyChangesTheSettings) {
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(after.c_iflag & (ICRNL | IXON), 0u);
+}
+
+TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
+  const pid_t child = fork();
+  if (child == 0) {
+    // A stop takes effect only outside an orphaned process group.
+    setpgid(0, 0);
+    TerminalMode mode(slave_);
+    if (!mode.EnterRaw()) _exit(90);
+    PrepareTerminalRestore(screen_[1], slave_, &mode.Original());
+    if (!InstallStopHandler()) _exit(91);
+    const int fd = open("MORVELIN.TMP", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) _exit(92);
+    close(fd);
+    if (TakeTerminalContinued()) _exit(93);
+    raise(SIGTSTP);
+    termios now = {};
+    if (tcgetattr(slave_, &now) != 0 || (now.c_lflag & ICANON) != 0) {
+      _exit(94);
+    }
+    if (!TakeTerminalContinued() || TakeTerminalContinued()) _exit(95);
+    _exit(0);
+  }
+  close(screen_[1]);
+  screen_[1] = -1;
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  // While stopped: the terminal as it was, the speech file still there.
+  std::string expected;
+  AppendTerminalRestore(&expected);
+  char buffer[256];
+  const ssize_t got = read(screen_[0], buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0),
+            expected);
+  termios stopped = {};
+  ASSERT_EQ(tcgetattr(slave_, &stopped), 0);
+  EXPECT_EQ(stopped.c_lflag, before_.c_lflag);
+  EXPECT_EQ(stopped.c_iflag, before_.c_iflag);
+  EXPECT_TRUE(Exists("MORVELIN.TMP"));
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 struct SignalCase {

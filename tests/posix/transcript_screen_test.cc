@@ -50,6 +50,14 @@ class TranscriptScreenTest : public ::testing::Test {
   TranscriptScreen* screen_ = nullptr;
 };
 
+TEST_F(TranscriptScreenTest, FinishEndsAnOpenLineOnce) {
+  Put(1, 1, ":-) abc*Break*");
+  screen_->Finish();
+  EXPECT_EQ(Take(), ":-) abc*Break*\n");
+  screen_->Finish();
+  EXPECT_EQ(Take(), "");
+}
+
 TEST_F(TranscriptScreenTest, RowsFurtherDownEndTheLineAndShowSkippedRows) {
   Put(1, 1, "abc");
   Put(3, 5, "x");
@@ -124,7 +132,7 @@ std::string TranscriptOf(const std::string& input) {
     SilentInterpreter interpreter;
     Console console(screen, keyboard);
     EXPECT_EQ(RunDialogue(console, files, interpreter), 0);
-    screen.Flush();
+    screen.Finish();
   }
   close(in);
   close(out);

@@ -76,10 +76,11 @@ TEST(VtSequencesTest, ExactBytes) {
       {"normal shape", AppendNormalCursorShape, "\x1b[0 q"},
       {"DSR", AppendCursorQuery, "\x1b[6n"},
       {"bell", AppendBell, "\a"},
+      {"autowrap on", AppendAutowrapOn, "\x1b[?7h"},
       {"restore", AppendTerminalRestore,
        "\x1b"
        "7\x1b[r\x1b"
-       "8\x1b[0m\x1b[0 q\x1b[?25h"},
+       "8\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h"},
   };
   for (const Case& c : cases) {
     std::string out = "before";
