@@ -528,6 +528,11 @@ class Terminal:
                             " ".join("#{%s}" % n for n in names)).split()
         return dict(zip(names, values))
 
+    def pane_tty(self):
+        """The terminal device of the pane."""
+        return self._tmux(self._inner, "display", "-p", "-t", "m",
+                          "#{pane_tty}").strip()
+
     def describe(self):
         try:
             return (f"cursor at {self.cursor()}\n{self.screen().dump()}")

@@ -5,15 +5,30 @@ speech file behind."""
 
 import os
 import signal
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from morvelin_e2e import (BANNER, BLUE, BOX, BREAK, DEFAULT,  # noqa: E402
-                          ECHO, HIT_ANY_KEY, LIGHT_GREY, OPTIONS, PROMPT,
-                          SPEECH_FILE, Terminal, WorkspaceTestCase, main,
+                          ECHO, FAREWELL, HIT_ANY_KEY, LIGHT_GREY, OPTIONS,
+                          PROMPT, SPEECH_FILE, Terminal, WorkspaceTestCase, main,
                           signal_name, start_screen_rows, wait_until)
+
+
+def process_state(pid):
+    """The one-letter state of a process (T: stopped), or None once gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def stty_of(tty):
+    return subprocess.run(["stty", "-g", "-F", tty], capture_output=True,
+                          text=True, check=True, timeout=10).stdout.strip()
 
 
 class WaysOutTest(WorkspaceTestCase):
@@ -105,6 +120,39 @@ class WaysOutTest(WorkspaceTestCase):
             data = f.read()
         self.assertTrue(data.endswith(b"\n:-) " + BREAK.encode() + b"\n"),
                         data[-60:])
+
+    def test_stop_from_outside_and_continue(self):
+        # Stopped by a signal (in raw mode Ctrl-Z is only a key): the
+        # terminal is the shell's again while the program is stopped, and
+        # raw once it goes on, with the line being edited intact.
+        launcher = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "job_control.py")
+        term = Terminal(self.ws, [sys.executable, launcher, OPTIONS.binary],
+                        self.ws.env(), mark=True)
+        self.addCleanup(term.close)
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        term.type("ab")
+        term.expect({11: (PROMPT + "ab", LIGHT_GREY, BLUE)}, cursor=(11, 7))
+        pid = term.program_pid()
+        tty = term.pane_tty()
+        os.kill(pid, signal.SIGTSTP)
+        wait_until(lambda: process_state(pid) == "T", 10,
+                   "the program to stop")
+        self.assertEqual(stty_of(tty), term.stty("before"))
+        self.assertEqual(term.pane_modes()["cursor_flag"], "1")
+        os.kill(pid, signal.SIGCONT)
+        wait_until(lambda: stty_of(tty) != term.stty("before"), 10,
+                   "raw mode again")
+        term.type("c")
+        term.press("Enter")
+        term.expect({11: (PROMPT + "abc", LIGHT_GREY, BLUE),
+                     12: (ECHO + "CBA", LIGHT_GREY, BLUE),
+                     14: (PROMPT, LIGHT_GREY, BLUE)}, cursor=(14, 5))
+        term.type("i quit")
+        term.press("Enter")
+        self.assertEqual(term.wait_status(), 0)
+        self.assertTerminalRestored(term, mark_at=None)
+        self.assertReaderRuns([BANNER, b"CBA", FAREWELL])
 
     def test_signals(self):
         cases = [

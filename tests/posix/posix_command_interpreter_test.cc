@@ -12,10 +12,21 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/posix/interrupt_flag.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
 namespace {
+
+// A command interpreter that records the signals it starts with blocked.
+// Not a shell: the shell clears its signal mask when it starts.
+const char kMaskRecorder[] =
+    "#!/usr/bin/env python3\n"
+    "import os, signal\n"
+    "blocked = signal.pthread_sigmask(signal.SIG_BLOCK, [])\n"
+    "open('blocked.txt', 'w').write(str(int(signal.SIGINT in blocked)))\n"
+    "if os.environ.get('MORVELIN_TEST_INTERRUPT'):\n"
+    "    os.kill(os.getppid(), signal.SIGINT)\n";
 
 // A command interpreter standing in for the real one: it records its
 // arguments, the speech file as it finds it, one environment variable and
@@ -79,6 +90,32 @@ TEST_F(PosixCommandInterpreterTest, ChildStartsWithInterruptsNotIgnored) {
   struct sigaction after = {};
   ASSERT_EQ(sigaction(SIGINT, nullptr, &after), 0);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST_F(PosixCommandInterpreterTest, InterruptsAreBlockedForTheProgramOnly) {
+  if (access("/usr/bin/env", X_OK) != 0 ||
+      system("python3 -c '' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no python3";
+  }
+  ASSERT_TRUE(InstallInterruptFlag());
+  ClearInterrupt();
+  WriteFile(dir_.Path("mask_recorder"), kMaskRecorder, 0755);
+  ASSERT_EQ(setenv("COMSPEC", dir_.Path("mask_recorder").c_str(), 1), 0);
+  ASSERT_EQ(setenv("MORVELIN_TEST_INTERRUPT", "1", 1), 0);
+  EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
+  unsetenv("MORVELIN_TEST_INTERRUPT");
+  EXPECT_EQ(ReadFile("blocked.txt"), "0");
+  // The SIGINT sent while the child ran was ignored, and stays so: it is
+  // not left pending to count as Break at the next wait.
+  sigset_t pending;
+  ASSERT_EQ(sigpending(&pending), 0);
+  EXPECT_FALSE(sigismember(&pending, SIGINT));
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_EQ(WaitForInput(fds[0], 10), 0);
+  EXPECT_FALSE(TakeInterrupt());
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST_F(PosixCommandInterpreterTest, ComspecThatCannotRunIsIllegalFunctionCall) {

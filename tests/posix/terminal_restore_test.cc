@@ -1,6 +1,7 @@
 #include "platform/posix/terminal_restore.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -15,7 +16,9 @@
 #include "gtest/gtest.h"
 #include "platform/posix/leftover_file.h"
 #include "platform/posix/terminal_mode.h"
+#include "platform/posix/terminal_screen.h"
 #include "platform/posix/vt_sequences.h"
+#include "platform/posix/write_all.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
@@ -106,6 +109,19 @@ TEST_F(TerminalRestoreTest, RawModeReallyChangesTheSettings) {
   EXPECT_EQ(after.c_iflag & (ICRNL | IXON), 0u);
 }
 
+// Whatever the pipe holds now (its writer may still be open).
+std::string ReadAvailable(int fd) {
+  std::string bytes;
+  char buffer[256];
+  pollfd ready = {fd, POLLIN, 0};
+  while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  return bytes;
+}
+
 TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
   const pid_t child = fork();
   if (child == 0) {
@@ -118,13 +134,21 @@ TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
     const int fd = open("MORVELIN.TMP", O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) _exit(92);
     close(fd);
-    if (TakeTerminalContinued()) _exit(93);
+    TerminalScreen screen(screen_[1], nullptr);
+    screen.PlaceCursor({11, 5});
+    screen.ShowCursor(CursorShape::kBlock);
+    screen.Flush();
+    screen.CatchUpAfterStop();  // no stop yet: nothing
+    if (!screen.Pending().empty()) _exit(93);
     raise(SIGTSTP);
     termios now = {};
     if (tcgetattr(slave_, &now) != 0 || (now.c_lflag & ICANON) != 0) {
       _exit(94);
     }
-    if (!TakeTerminalContinued() || TakeTerminalContinued()) _exit(95);
+    // The cursor comes back where and as it was; once.
+    WriteAll(screen_[1], "|", 1);
+    screen.CatchUpAfterStop();
+    screen.CatchUpAfterStop();
     _exit(0);
   }
   close(screen_[1]);
@@ -134,12 +158,11 @@ TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
   ASSERT_TRUE(WIFSTOPPED(status)) << status;
   EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
   // While stopped: the terminal as it was, the speech file still there.
-  std::string expected;
-  AppendTerminalRestore(&expected);
-  char buffer[256];
-  const ssize_t got = read(screen_[0], buffer, sizeof buffer);
-  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0),
-            expected);
+  std::string restore;
+  AppendTerminalRestore(&restore);
+  const std::string before_stop = ReadAvailable(screen_[0]);
+  ASSERT_GE(before_stop.size(), restore.size());
+  EXPECT_EQ(before_stop.substr(before_stop.size() - restore.size()), restore);
   termios stopped = {};
   ASSERT_EQ(tcgetattr(slave_, &stopped), 0);
   EXPECT_EQ(stopped.c_lflag, before_.c_lflag);
@@ -149,6 +172,7 @@ TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadAvailable(screen_[0]), "|\x1b[r\x1b[11;5H\x1b[1 q\x1b[?25h");
 }
 
 struct SignalCase {
