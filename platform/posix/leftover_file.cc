@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace morvelin {
 namespace {
 
-// Written only by the main flow; a signal handler reads the name only while
-// `remembered` is set, and the flag is set after the name is complete.
+// Written only by the main flow; a signal handler reads the name and the
+// file's identity only while `remembered` is set, and the flag is set after
+// they are complete.
 char name_buffer[256];
 dev_t remembered_device = 0;
 ino_t remembered_inode = 0;
@@ -38,6 +41,8 @@ void RememberLeftoverFile(const char* name, dev_t device, ino_t inode) {
   name_buffer[length] = '\0';
   remembered_device = device;
   remembered_inode = inode;
+  // Nothing above may be moved past the flag, for a handler's sake.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   remembered = 1;
 }
 

@@ -9,7 +9,8 @@ namespace morvelin {
 // link, and a read-only file is neither overwritten nor deleted, as on a
 // DOS disk: both are a "Path/File access error". The file created last is
 // remembered until it is deleted, so that it can be removed however the
-// program ends (see leftover_file.h).
+// program ends (see leftover_file.h); that file itself is deleted even when
+// the umask made it read-only.
 class PosixFileSystem final : public FileSystem {
  public:
   Failure Create(const char* name, FileHandle* handle) override;

@@ -79,6 +79,21 @@ void OnFatalSignal(int signal_number) {
   errno = saved_errno;
 }
 
+// A handler during which the fatal signals and a stop wait until the
+// terminal is settled. No SA_RESTART: a wait for a key ends, so that the
+// keyboard looks at what happened.
+struct sigaction WithFatalSignalsHeld(void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kFatalSignals) {
+    sigaddset(&action.sa_mask, signal_number);
+  }
+  sigaddset(&action.sa_mask, SIGTSTP);
+  action.sa_flags = 0;
+  return action;
+}
+
 }  // namespace
 
 void PrepareTerminalRestore(int screen_fd, int settings_fd,
@@ -96,14 +111,7 @@ void PrepareTerminalRestore(int screen_fd, int settings_fd,
 }
 
 bool InstallFatalSignalHandlers() {
-  struct sigaction action = {};
-  action.sa_handler = OnFatalSignal;
-  sigemptyset(&action.sa_mask);
-  // Other fatal signals wait until this one has put the terminal back.
-  for (int signal_number : kFatalSignals) {
-    sigaddset(&action.sa_mask, signal_number);
-  }
-  action.sa_flags = 0;
+  const struct sigaction action = WithFatalSignalsHeld(OnFatalSignal);
   bool all_installed = true;
   for (int signal_number : kFatalSignals) {
     if (sigaction(signal_number, &action, nullptr) != 0) all_installed = false;
@@ -114,15 +122,7 @@ bool InstallFatalSignalHandlers() {
 void RestoreTerminal() { RestoreFromAnywhere(); }
 
 bool InstallStopHandler() {
-  struct sigaction action = {};
-  action.sa_handler = OnStop;
-  sigemptyset(&action.sa_mask);
-  // A fatal signal meanwhile waits until the terminal is settled.
-  for (int signal_number : kFatalSignals) {
-    sigaddset(&action.sa_mask, signal_number);
-  }
-  // No SA_RESTART: the keyboard's wait ends, so the screen can catch up.
-  action.sa_flags = 0;
+  const struct sigaction action = WithFatalSignalsHeld(OnStop);
   return sigaction(SIGTSTP, &action, nullptr) == 0;
 }
 

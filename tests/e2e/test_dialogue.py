@@ -41,6 +41,18 @@ class DialogueTest(WorkspaceTestCase):
         if wait:
             term.expect(window_rows(lines))
 
+    def start_with_the_reader_waiting(self, phrase):
+        """Starts the program, says the phrase, and gives the terminal once
+        the reader runs for it and waits (the banner's reader goes on)."""
+        open(self.ws.path("log", "release-1"), "w").close()
+        term = self.start(reader="block")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        term.type(phrase)
+        term.press("Enter")
+        wait_until(lambda: os.path.exists(self.ws.path("log", "waiting-2")),
+                   10, "the reader to start")
+        return term
+
     def quit_and_check_final_screen(self, term, phrase="i quit",
                                     outside=False):
         term.type(phrase)
@@ -124,13 +136,7 @@ class DialogueTest(WorkspaceTestCase):
     def test_enter_pressed_while_the_reader_runs_is_an_empty_phrase(self):
         # The phrase ends with CR; the Enter pressed meanwhile reaches the
         # cooked terminal and comes to the program afterwards as LF.
-        open(self.ws.path("log", "release-1"), "w").close()
-        term = self.start(reader="block")
-        term.expect(start_screen_rows(), cursor=(11, 5))
-        term.type("hello")
-        term.press("Enter")
-        wait_until(lambda: os.path.exists(self.ws.path("log", "waiting-2")),
-                   10, "the reader to start")
+        term = self.start_with_the_reader_waiting("hello")
         term.press("Enter")
         open(self.ws.path("log", "release-2"), "w").close()
         wait_until(lambda: os.path.exists(self.ws.path("log", "waiting-3")),
@@ -252,13 +258,7 @@ class DialogueTest(WorkspaceTestCase):
         self.assertEqual(self.ws.runs(), [])
 
     def test_reader_gets_the_terminal_as_found_and_keys_typed_meanwhile(self):
-        open(self.ws.path("log", "release-1"), "w").close()
-        term = self.start(reader="block")
-        term.expect(start_screen_rows(), cursor=(11, 5))
-        term.type("hello")
-        term.press("Enter")
-        wait_until(lambda: os.path.exists(self.ws.path("log", "waiting-2")),
-                   10, "the reader to start")
+        term = self.start_with_the_reader_waiting("hello")
         self.assertEqual(term.pane_modes()["cursor_flag"], "1",
                          "the cursor is hidden while the reader runs")
         # Typed while the reader runs: the terminal, cooked as the program
