@@ -123,13 +123,7 @@ void KeyDecoder::Pause() {
   state_ = State::kGround;
 }
 
-bool KeyDecoder::TakeKey(Key* key) {
-  if (queue_count_ == 0) return false;
-  *key = queue_[queue_head_];
-  queue_head_ = static_cast<uint8_t>((queue_head_ + 1) % kQueueSize);
-  --queue_count_;
-  return true;
-}
+bool KeyDecoder::TakeKey(Key* key) { return queue_.Pop(key); }
 
 void KeyDecoder::Reset() {
   state_ = State::kGround;
@@ -137,8 +131,7 @@ void KeyDecoder::Reset() {
   after_cr_ = false;
   parameter_count_ = 0;
   parameters_overflowed_ = false;
-  queue_head_ = 0;
-  queue_count_ = 0;
+  queue_.Clear();
 }
 
 void KeyDecoder::Ground(uint8_t byte) {
@@ -301,16 +294,8 @@ void KeyDecoder::Ss3(uint8_t byte) {
 }
 
 void KeyDecoder::DropHeldUtf8AsBytes() {
-  for (uint8_t i = 0; i < utf8_.HeldCount(); ++i) {
-    Emit(CharacterKey(utf8_.Held()[i]));
-  }
+  queue_.PushBytes(utf8_.Held(), utf8_.HeldCount());
   utf8_.Reset();
-}
-
-void KeyDecoder::Emit(Key key) {
-  if (queue_count_ == kQueueSize) return;
-  queue_[(queue_head_ + queue_count_) % kQueueSize] = key;
-  ++queue_count_;
 }
 
 }  // namespace morvelin

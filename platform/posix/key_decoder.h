@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
+#include "platform/posix/key_queue.h"
 #include "platform/posix/utf8_assembler.h"
 
 namespace morvelin {
@@ -43,7 +44,6 @@ class KeyDecoder {
     kSs3,         // after ESC O
     kMetaUtf8,    // after ESC and the lead byte of a UTF-8 character
   };
-  static constexpr uint8_t kQueueSize = 8;
   static constexpr uint8_t kMaxParameters = 8;
 
   void Ground(uint8_t byte);
@@ -53,7 +53,7 @@ class KeyDecoder {
   void Ss3(uint8_t byte);
   void FinishCsi(uint8_t final_byte);
   void DropHeldUtf8AsBytes();
-  void Emit(Key key);
+  void Emit(Key key) { queue_.Push(key); }
 
   State state_ = State::kGround;
   Utf8Assembler utf8_;
@@ -62,9 +62,7 @@ class KeyDecoder {
   uint8_t parameters_[kMaxParameters] = {};
   uint8_t parameter_count_ = 0;
   bool parameters_overflowed_ = false;
-  Key queue_[kQueueSize] = {};
-  uint8_t queue_head_ = 0;
-  uint8_t queue_count_ = 0;
+  KeyQueue queue_;
 };
 
 }  // namespace morvelin

@@ -64,28 +64,15 @@ void StreamKeyDecoder::Finish() {
 }
 
 bool StreamKeyDecoder::TakeKey(Key* key) {
-  if (queue_count_ == 0) {
-    if (!finished_) return false;
-    *key = PlainKey(KeyCode::kEndOfInput);
-    return true;
-  }
-  *key = queue_[queue_head_];
-  queue_head_ = static_cast<uint8_t>((queue_head_ + 1) % kQueueSize);
-  --queue_count_;
+  if (queue_.Pop(key)) return true;
+  if (!finished_) return false;
+  *key = PlainKey(KeyCode::kEndOfInput);
   return true;
 }
 
 void StreamKeyDecoder::DropHeldUtf8AsBytes() {
-  for (uint8_t i = 0; i < utf8_.HeldCount(); ++i) {
-    Emit(CharacterKey(utf8_.Held()[i]));
-  }
+  queue_.PushBytes(utf8_.Held(), utf8_.HeldCount());
   utf8_.Reset();
-}
-
-void StreamKeyDecoder::Emit(Key key) {
-  if (queue_count_ == kQueueSize) return;
-  queue_[(queue_head_ + queue_count_) % kQueueSize] = key;
-  ++queue_count_;
 }
 
 }  // namespace morvelin

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
+#include "platform/posix/key_queue.h"
 #include "platform/posix/utf8_assembler.h"
 
 namespace morvelin {
@@ -24,19 +25,15 @@ class StreamKeyDecoder {
   bool Finished() const { return finished_; }
 
  private:
-  static constexpr uint8_t kQueueSize = 8;
-
   void Plain(uint8_t byte);
   void DropHeldUtf8AsBytes();
-  void Emit(Key key);
+  void Emit(Key key) { queue_.Push(key); }
 
   Utf8Assembler utf8_;
   bool pending_cr_ = false;
   bool line_open_ = false;  // bytes seen since the last line end
   bool finished_ = false;
-  Key queue_[kQueueSize] = {};
-  uint8_t queue_head_ = 0;
-  uint8_t queue_count_ = 0;
+  KeyQueue queue_;
 };
 
 }  // namespace morvelin
