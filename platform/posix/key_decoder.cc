@@ -1,6 +1,6 @@
 #include "platform/posix/key_decoder.h"
 
-#include "platform/posix/cp437.h"
+#include "platform/posix/typed_character.h"
 
 namespace morvelin {
 namespace {
@@ -135,18 +135,7 @@ void KeyDecoder::Reset() {
 }
 
 void KeyDecoder::Ground(uint8_t byte) {
-  if (utf8_.Active()) {
-    switch (utf8_.Continue(byte)) {
-      case Utf8Assembler::Step::kMore:
-        return;
-      case Utf8Assembler::Step::kComplete:
-        Emit(KeyForCharacter(utf8_.CodePoint()));
-        return;
-      case Utf8Assembler::Step::kRejected:
-        DropHeldUtf8AsBytes();
-        break;  // the byte starts afresh below
-    }
-  }
+  if (ContinueTypedCharacter(utf8_, queue_, byte)) return;
   const bool after_cr = after_cr_;
   after_cr_ = false;
   if (byte >= 0x80) {

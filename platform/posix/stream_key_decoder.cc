@@ -1,6 +1,6 @@
 #include "platform/posix/stream_key_decoder.h"
 
-#include "platform/posix/cp437.h"
+#include "platform/posix/typed_character.h"
 
 namespace morvelin {
 namespace {
@@ -10,18 +10,7 @@ constexpr uint8_t kLf = 0x0A;
 
 void StreamKeyDecoder::Feed(uint8_t byte) {
   if (finished_) return;
-  if (utf8_.Active()) {
-    switch (utf8_.Continue(byte)) {
-      case Utf8Assembler::Step::kMore:
-        return;
-      case Utf8Assembler::Step::kComplete:
-        Emit(KeyForCharacter(utf8_.CodePoint()));
-        return;
-      case Utf8Assembler::Step::kRejected:
-        DropHeldUtf8AsBytes();
-        break;  // the byte starts afresh below
-    }
-  }
+  if (ContinueTypedCharacter(utf8_, queue_, byte)) return;
   if (pending_cr_) {
     pending_cr_ = false;
     if (byte == kLf) {
