@@ -1,9 +1,27 @@
-#ifndef MORVELIN_PLATFORM_POSIX_LEFTOVER_FILE_H_
-#define MORVELIN_PLATFORM_POSIX_LEFTOVER_FILE_H_
+#ifndef MORVELIN_PLATFORM_POSIX_FILES_H_
+#define MORVELIN_PLATFORM_POSIX_FILES_H_
 
 #include <sys/types.h>
 
+#include "console/file_system.h"
+
 namespace morvelin {
+
+// Files in the current directory. Nothing is ever done through a symbolic
+// link, and a read-only file is neither overwritten nor deleted, as on a
+// DOS disk: both are a "Path/File access error". The file created last is
+// remembered until it is deleted, so that it can be removed however the
+// program ends (RemoveLeftoverFile); that file itself is deleted even when
+// the umask made it read-only.
+class PosixFileSystem final : public FileSystem {
+ public:
+  Failure Create(const char* name, FileHandle* handle) override;
+  Failure Write(FileHandle handle, const uint8_t* bytes,
+                uint16_t count) override;
+  // Closing a handle that is not open does nothing and is no failure.
+  Failure Close(FileHandle handle) override;
+  Failure Delete(const char* name) override;
+};
 
 // The file this process created and has not yet seen deleted (the speech
 // file while a hand-off runs), so that every way out of the program, a
@@ -28,4 +46,4 @@ void RemoveLeftoverFile();
 
 }  // namespace morvelin
 
-#endif  // MORVELIN_PLATFORM_POSIX_LEFTOVER_FILE_H_
+#endif  // MORVELIN_PLATFORM_POSIX_FILES_H_

@@ -1,6 +1,6 @@
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/key_decoding.h"
 
-#include "platform/posix/typed_character.h"
+#include "platform/posix/cp437.h"
 
 namespace morvelin {
 namespace {
@@ -62,7 +62,68 @@ bool TildeKey(uint8_t number, Key* key) {
 
 }  // namespace
 
-void KeyDecoder::Feed(uint8_t byte) {
+bool Utf8Assembler::Start(uint8_t lead) {
+  count_ = 0;
+  held_ = 0;
+  next_low_ = 0x80;
+  next_high_ = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    needed_ = 2;
+    code_point_ = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    needed_ = 3;
+    code_point_ = lead & 0x0F;
+    if (lead == 0xE0) next_low_ = 0xA0;   // overlong below U+0800
+    if (lead == 0xED) next_high_ = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    needed_ = 4;
+    code_point_ = lead & 0x07;
+    if (lead == 0xF0) next_low_ = 0x90;   // overlong below U+10000
+    if (lead == 0xF4) next_high_ = 0x8F;  // past U+10FFFF
+  } else {
+    return false;
+  }
+  bytes_[count_++] = lead;
+  held_ = 1;
+  return true;
+}
+
+Utf8Assembler::Step Utf8Assembler::Continue(uint8_t byte) {
+  if (byte < next_low_ || byte > next_high_) {
+    held_ = 0;
+    return Step::kRejected;
+  }
+  next_low_ = 0x80;
+  next_high_ = 0xBF;
+  bytes_[count_++] = byte;
+  code_point_ = (code_point_ << 6) | (byte & 0x3F);
+  if (count_ < needed_) return Step::kMore;
+  held_ = 0;
+  return Step::kComplete;
+}
+
+void DropHeldUtf8AsBytes(Utf8Assembler& utf8, KeyQueue& queue) {
+  queue.PushBytes(utf8.Held(), utf8.HeldCount());
+  utf8.Reset();
+}
+
+bool ContinueTypedCharacter(Utf8Assembler& utf8, KeyQueue& queue,
+                            uint8_t byte) {
+  if (!utf8.Active()) return false;
+  switch (utf8.Continue(byte)) {
+    case Utf8Assembler::Step::kMore:
+      return true;
+    case Utf8Assembler::Step::kComplete:
+      queue.Push(KeyForCharacter(utf8.CodePoint()));
+      return true;
+    case Utf8Assembler::Step::kRejected:
+      DropHeldUtf8AsBytes(utf8, queue);
+      return false;
+  }
+  return false;
+}
+
+void TerminalKeyDecoder::Feed(uint8_t byte) {
   switch (state_) {
     case State::kGround:
       Ground(byte);
@@ -100,7 +161,7 @@ void KeyDecoder::Feed(uint8_t byte) {
   }
 }
 
-void KeyDecoder::Pause() {
+void TerminalKeyDecoder::Pause() {
   switch (state_) {
     case State::kEscape:
       Emit(PlainKey(KeyCode::kEscape));
@@ -110,7 +171,7 @@ void KeyDecoder::Pause() {
       Emit(PlainKey(KeyCode::kOther));
       break;
     case State::kGround:
-      if (utf8_.Active()) DropHeldUtf8AsBytes();
+      if (utf8_.Active()) DropHeldUtf8AsBytes(utf8_, queue_);
       break;
     case State::kCsi:
     case State::kCsiBracket:
@@ -123,9 +184,9 @@ void KeyDecoder::Pause() {
   state_ = State::kGround;
 }
 
-bool KeyDecoder::TakeKey(Key* key) { return queue_.Pop(key); }
+bool TerminalKeyDecoder::TakeKey(Key* key) { return queue_.Pop(key); }
 
-void KeyDecoder::Reset() {
+void TerminalKeyDecoder::Reset() {
   state_ = State::kGround;
   utf8_.Reset();
   after_cr_ = false;
@@ -134,7 +195,7 @@ void KeyDecoder::Reset() {
   queue_.Clear();
 }
 
-void KeyDecoder::Ground(uint8_t byte) {
+void TerminalKeyDecoder::Ground(uint8_t byte) {
   if (ContinueTypedCharacter(utf8_, queue_, byte)) return;
   const bool after_cr = after_cr_;
   after_cr_ = false;
@@ -150,7 +211,7 @@ void KeyDecoder::Ground(uint8_t byte) {
   Control(byte);
 }
 
-void KeyDecoder::Control(uint8_t byte) {
+void TerminalKeyDecoder::Control(uint8_t byte) {
   switch (byte) {
     case kEsc:
       state_ = State::kEscape;
@@ -197,7 +258,7 @@ void KeyDecoder::Control(uint8_t byte) {
   }
 }
 
-void KeyDecoder::Escape(uint8_t byte) {
+void TerminalKeyDecoder::Escape(uint8_t byte) {
   parameter_count_ = 0;
   parameters_overflowed_ = false;
   if (byte == '[') {
@@ -224,7 +285,7 @@ void KeyDecoder::Escape(uint8_t byte) {
   }
 }
 
-void KeyDecoder::Csi(uint8_t byte) {
+void TerminalKeyDecoder::Csi(uint8_t byte) {
   if (IsCsiParameterOrIntermediate(byte)) {
     if (parameter_count_ < kMaxParameters) {
       parameters_[parameter_count_++] = byte;
@@ -248,7 +309,7 @@ void KeyDecoder::Csi(uint8_t byte) {
   Ground(byte);
 }
 
-void KeyDecoder::FinishCsi(uint8_t final_byte) {
+void TerminalKeyDecoder::FinishCsi(uint8_t final_byte) {
   Key key = PlainKey(KeyCode::kOther);
   if (!parameters_overflowed_) {
     if (parameter_count_ == 0) {
@@ -260,7 +321,7 @@ void KeyDecoder::FinishCsi(uint8_t final_byte) {
   Emit(key);
 }
 
-void KeyDecoder::Ss3(uint8_t byte) {
+void TerminalKeyDecoder::Ss3(uint8_t byte) {
   if ((byte >= '0' && byte <= '9') || byte == ';') {
     if (parameter_count_ < kMaxParameters) {
       parameters_[parameter_count_++] = byte;
@@ -282,9 +343,55 @@ void KeyDecoder::Ss3(uint8_t byte) {
   Ground(byte);
 }
 
-void KeyDecoder::DropHeldUtf8AsBytes() {
-  queue_.PushBytes(utf8_.Held(), utf8_.HeldCount());
-  utf8_.Reset();
+void StreamKeyDecoder::Feed(uint8_t byte) {
+  if (finished_) return;
+  if (ContinueTypedCharacter(utf8_, queue_, byte)) return;
+  if (pending_cr_) {
+    pending_cr_ = false;
+    if (byte == kLf) {
+      line_open_ = false;
+      Emit(PlainKey(KeyCode::kEnter));
+      return;
+    }
+    Emit(CharacterKey(kCr));
+  }
+  Plain(byte);
+}
+
+void StreamKeyDecoder::Plain(uint8_t byte) {
+  if (byte == kLf) {
+    line_open_ = false;
+    Emit(PlainKey(KeyCode::kEnter));
+    return;
+  }
+  line_open_ = true;
+  if (byte == kCr) {
+    pending_cr_ = true;
+    return;
+  }
+  if (byte >= 0x80 && utf8_.Start(byte)) return;
+  Emit(CharacterKey(byte));
+}
+
+void StreamKeyDecoder::Finish() {
+  if (finished_) return;
+  if (utf8_.Active()) DropHeldUtf8AsBytes(utf8_, queue_);
+  if (pending_cr_) {
+    pending_cr_ = false;
+    Emit(CharacterKey(kCr));
+  }
+  if (line_open_) {
+    line_open_ = false;
+    Emit(PlainKey(KeyCode::kEnter));
+  }
+  finished_ = true;
+}
+
+bool StreamKeyDecoder::TakeKey(Key* key) {
+  if (queue_.Pop(key)) return true;
+  if (!finished_) return false;
+  *key = PlainKey(KeyCode::kEndOfInput);
+  return true;
 }
 
 }  // namespace morvelin

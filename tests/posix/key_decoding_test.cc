@@ -1,4 +1,4 @@
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/key_decoding.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ using namespace std::string_literals;
 // Feeds the bytes one by one and then, if asked, the pause that follows when
 // nothing more comes.
 std::string Decode(const std::string& bytes, bool pause_at_end) {
-  KeyDecoder decoder;
+  TerminalKeyDecoder decoder;
   std::string keys;
   Key key{};
   for (unsigned char byte : bytes) {
@@ -131,7 +131,7 @@ TEST(KeyDecoderTest, CrLfIsOneEnterOnlyWhenItArrivesTogether) {
       {"LF, then LF", {"\n", "\n"}, "{Enter}{Enter}"},
   };
   for (const auto& c : cases) {
-    KeyDecoder decoder;
+    TerminalKeyDecoder decoder;
     std::string keys;
     Key key{};
     for (const char* burst : c.bursts) {
@@ -147,7 +147,7 @@ TEST(KeyDecoderTest, CrLfIsOneEnterOnlyWhenItArrivesTogether) {
 }
 
 TEST(KeyDecoderTest, WaitsOnlyInsideASequence) {
-  KeyDecoder decoder;
+  TerminalKeyDecoder decoder;
   EXPECT_FALSE(decoder.Pending());
   decoder.Feed(0x1B);
   EXPECT_TRUE(decoder.Pending());
@@ -164,7 +164,7 @@ TEST(KeyDecoderTest, WaitsOnlyInsideASequence) {
 }
 
 TEST(KeyDecoderTest, ResetForgetsHalfASequence) {
-  KeyDecoder decoder;
+  TerminalKeyDecoder decoder;
   decoder.Feed(0x1B);
   decoder.Feed('[');
   decoder.Reset();

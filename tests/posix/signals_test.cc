@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_restore.h"
+#include "platform/posix/signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,10 +14,10 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/posix/leftover_file.h"
+#include "platform/posix/files.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
-#include "platform/posix/vt_sequences.h"
+#include "platform/posix/vt.h"
 #include "platform/posix/write_all.h"
 #include "tests/posix/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_restore.h"
+#include "platform/posix/signals.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -6,13 +6,22 @@
 
 #include <string>
 
-#include "platform/posix/leftover_file.h"
-#include "platform/posix/vt_sequences.h"
+#include "platform/posix/files.h"
+#include "platform/posix/vt.h"
 #include "platform/posix/write_all.h"
 
 namespace morvelin {
 namespace {
 
+// Break from outside.
+volatile sig_atomic_t interrupted = 0;
+bool interrupt_flag_installed = false;
+sigset_t starting_mask;
+sigset_t waiting_mask;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+// The way out, and stop and continue.
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV,
                                  SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
 
@@ -95,6 +104,43 @@ struct sigaction WithFatalSignalsHeld(void (*handler)(int)) {
 }
 
 }  // namespace
+
+bool InstallInterruptFlag() {
+  if (interrupt_flag_installed) return true;
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  if (sigprocmask(SIG_BLOCK, &blocked, &starting_mask) != 0) return false;
+  waiting_mask = starting_mask;
+  sigdelset(&waiting_mask, SIGINT);
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a wait for a key returns EINTR and the flag is seen.
+  action.sa_flags = 0;
+  if (sigaction(SIGINT, &action, nullptr) != 0) {
+    sigprocmask(SIG_SETMASK, &starting_mask, nullptr);
+    return false;
+  }
+  interrupt_flag_installed = true;
+  return true;
+}
+
+bool TakeInterrupt() {
+  if (interrupted == 0) return false;
+  interrupted = 0;
+  return true;
+}
+
+void ClearInterrupt() { interrupted = 0; }
+
+const sigset_t* StartingSignalMask() {
+  return interrupt_flag_installed ? &starting_mask : nullptr;
+}
+
+const sigset_t* WaitingSignalMask() {
+  return interrupt_flag_installed ? &waiting_mask : nullptr;
+}
 
 void PrepareTerminalRestore(int screen_fd, int settings_fd,
                             const termios* original) {

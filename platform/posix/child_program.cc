@@ -1,4 +1,4 @@
-#include "platform/posix/posix_command_interpreter.h"
+#include "platform/posix/child_program.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/posix/errno_failure.h"
-#include "platform/posix/interrupt_flag.h"
+#include "platform/posix/signals.h"
 
 extern char** environ;
 
@@ -112,7 +112,6 @@ Failure PosixCommandInterpreter::RunScript(const char* script_name) {
     // Ignored before the terminal is cooked and until it is raw again, so a
     // Ctrl-C meant for the child never reaches the program.
     IgnoredInterrupts ignored;
-    if (screen_ != nullptr) screen_->HandOver();
     if (mode_ != nullptr) mode_->RestoreOriginal();
     pid_t child = 0;
     error = Spawn(path, argv, &child);
@@ -122,7 +121,6 @@ Failure PosixCommandInterpreter::RunScript(const char* script_name) {
     // it is: a hangup ends the input, and a terminal that is still there
     // delivers whole lines, and Ctrl-C as SIGINT, so the dialogue goes on.
     if (mode_ != nullptr && !mode_->EnterRaw()) mode_->EnterRaw();
-    if (screen_ != nullptr) screen_->TakeBack();
   }
   return FailureFromErrno(error, SystemStep::kSpawn);
 }

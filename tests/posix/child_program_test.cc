@@ -1,4 +1,4 @@
-#include "platform/posix/posix_command_interpreter.h"
+#include "platform/posix/child_program.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/posix/interrupt_flag.h"
+#include "platform/posix/keyboards.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/terminal_screen.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
@@ -59,7 +61,7 @@ class PosixCommandInterpreterTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PosixCommandInterpreter interpreter_{nullptr, nullptr};
+  PosixCommandInterpreter interpreter_{nullptr};
   std::string saved_comspec_;
   bool had_comspec_ = false;
   std::string saved_path_;
@@ -165,7 +167,9 @@ TEST_F(PosixCommandInterpreterTest, RunsWithNoFileDescriptorToSpare) {
   EXPECT_EQ(ReadFile("args.txt"), "/C\nREADTEMP.BAT\n");
 }
 
-TEST_F(PosixCommandInterpreterTest, TerminalIsHandedOverAndTakenBack) {
+// The screen is no part of a child's run: the console flushes it before
+// the child and asks it for the cursor afterwards, and that is all it takes.
+TEST_F(PosixCommandInterpreterTest, ScreenNeedsNothingButTheConsolesCalls) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -175,14 +179,16 @@ TEST_F(PosixCommandInterpreterTest, TerminalIsHandedOverAndTakenBack) {
   screen.Flush();
   char buffer[64];
   ASSERT_GT(read(fds[0], buffer, sizeof buffer), 0);
-  PosixCommandInterpreter interpreter(nullptr, &screen);
-  EXPECT_EQ(interpreter.RunScript("READTEMP.BAT"), Failure::kNone);
-  // Handing over a flushed screen writes nothing: the console's flush
-  // before the child is the one write of that update.
+  EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
+  // Nothing is written for the child: the console's flush before it is the
+  // one write of that update.
   EXPECT_EQ(read(fds[0], buffer, sizeof buffer), -1);
   EXPECT_EQ(errno, EAGAIN);
   EXPECT_EQ(screen.Pending(), "");
-  // Taken back, the screen sets margins and colours again.
+  // Asked for the cursor after the child, the screen sets margins and
+  // colours again.
+  screen.ReadCursor({1, 1});
+  ASSERT_GT(read(fds[0], buffer, sizeof buffer), 0);
   const uint8_t glyph = 'A';
   screen.PutGlyphs(1, 1, &glyph, 1, MakeAttribute(7, 1));
   EXPECT_EQ(screen.Pending(), "\x1b[r\x1b[0;37;44mA");

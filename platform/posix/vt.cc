@@ -1,4 +1,4 @@
-#include "platform/posix/vt_sequences.h"
+#include "platform/posix/vt.h"
 
 namespace morvelin {
 namespace {
@@ -24,6 +24,19 @@ void AppendCountSequence(std::string* out, unsigned count, char final_byte) {
   out->append(kCsi);
   if (count != 1) AppendNumber(out, count);
   out->push_back(final_byte);
+}
+
+// Reads decimal digits from `at`; false if there are none or too many.
+bool ReadNumber(const std::string& bytes, size_t* at, unsigned* value) {
+  size_t digits = 0;
+  unsigned number = 0;
+  while (*at < bytes.size() && bytes[*at] >= '0' && bytes[*at] <= '9') {
+    if (++digits > 5) return false;
+    number = number * 10 + static_cast<unsigned>(bytes[*at] - '0');
+    ++*at;
+  }
+  *value = number;
+  return digits > 0;
 }
 
 }  // namespace
@@ -137,6 +150,25 @@ void AppendTerminalRestore(std::string* out) {
   AppendAutowrapOn(out);
   AppendNormalCursorShape(out);
   AppendShowCursor(out);
+}
+
+bool ExtractCursorReport(std::string* bytes, unsigned* row, unsigned* column) {
+  for (size_t start = bytes->find("\x1b["); start != std::string::npos;
+       start = bytes->find("\x1b[", start + 1)) {
+    size_t at = start + 2;
+    unsigned found_row = 0;
+    unsigned found_column = 0;
+    if (!ReadNumber(*bytes, &at, &found_row)) continue;
+    if (at >= bytes->size() || (*bytes)[at] != ';') continue;
+    ++at;
+    if (!ReadNumber(*bytes, &at, &found_column)) continue;
+    if (at >= bytes->size() || (*bytes)[at] != 'R') continue;
+    bytes->erase(start, at + 1 - start);
+    *row = found_row;
+    *column = found_column;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace morvelin

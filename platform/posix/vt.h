@@ -1,5 +1,5 @@
-#ifndef MORVELIN_PLATFORM_POSIX_VT_SEQUENCES_H_
-#define MORVELIN_PLATFORM_POSIX_VT_SEQUENCES_H_
+#ifndef MORVELIN_PLATFORM_POSIX_VT_H_
+#define MORVELIN_PLATFORM_POSIX_VT_H_
 
 #include <cstdint>
 #include <string>
@@ -8,8 +8,9 @@
 
 namespace morvelin {
 
-// The terminal control sequences the program sends, one function each,
-// appended to an output buffer. Rows and columns count from 1.
+// The terminal's control sequences: those the program sends, one function
+// each, appended to an output buffer, and the one answer it reads back (the
+// cursor report). Rows and columns count from 1.
 
 // CUP: cursor to (row, column), a 1 left out as the sequence allows.
 void AppendCursorPosition(std::string* out, unsigned row, unsigned column);
@@ -63,6 +64,12 @@ void AppendAutowrapOn(std::string* out);
 // may have turned it off, and the shell expects it on.)
 void AppendTerminalRestore(std::string* out);
 
+// Finds the terminal's answer to a cursor query, ESC [ row ; column R, in
+// bytes read from the terminal, and cuts it out, leaving every other byte
+// (keys typed meanwhile) in order. False, and nothing changed, when the
+// bytes hold no complete answer.
+bool ExtractCursorReport(std::string* bytes, unsigned* row, unsigned* column);
+
 }  // namespace morvelin
 
-#endif  // MORVELIN_PLATFORM_POSIX_VT_SEQUENCES_H_
+#endif  // MORVELIN_PLATFORM_POSIX_VT_H_

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/posix/leftover_file.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
