@@ -14,48 +14,46 @@ bool IsCsiParameterOrIntermediate(uint8_t byte) {
 }
 bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
+// A byte that stands for a key in one of the forms a key arrives in.
+struct ByteKey {
+  uint8_t byte;
+  KeyCode code;
+};
+
 // The cursor keys' final letters, shared by the CSI and SS3 forms.
-bool LetterKey(uint8_t final_byte, Key* key) {
-  switch (final_byte) {
-    case 'A':
-      *key = PlainKey(KeyCode::kUp);
-      return true;
-    case 'B':
-      *key = PlainKey(KeyCode::kDown);
-      return true;
-    case 'C':
-      *key = PlainKey(KeyCode::kRight);
-      return true;
-    case 'D':
-      *key = PlainKey(KeyCode::kLeft);
-      return true;
-    case 'H':
-      *key = PlainKey(KeyCode::kHome);
-      return true;
-    case 'F':
-      *key = PlainKey(KeyCode::kEnd);
-      return true;
-  }
-  return false;
-}
+constexpr ByteKey kLetterKeys[] = {
+    {'A', KeyCode::kUp},   {'B', KeyCode::kDown}, {'C', KeyCode::kRight},
+    {'D', KeyCode::kLeft}, {'H', KeyCode::kHome}, {'F', KeyCode::kEnd},
+};
 
 // The ESC [ n ~ keys.
-bool TildeKey(uint8_t number, Key* key) {
-  switch (number) {
-    case '1':
-    case '7':
-      *key = PlainKey(KeyCode::kHome);
+constexpr ByteKey kTildeKeys[] = {
+    {'1', KeyCode::kHome}, {'7', KeyCode::kHome},   {'4', KeyCode::kEnd},
+    {'8', KeyCode::kEnd},  {'2', KeyCode::kInsert}, {'3', KeyCode::kDelete},
+};
+
+constexpr uint8_t Ctrl(char letter) { return letter & 0x1F; }
+
+// The control bytes that edit (Ctrl-U erases the line, as Esc does). ESC
+// and CR, which may begin more than one key, are not here.
+constexpr ByteKey kControlKeys[] = {
+    {kLf, KeyCode::kEnter},        {0x7F, KeyCode::kBackspace},
+    {'\b', KeyCode::kBackspace},   {'\t', KeyCode::kTab},
+    {Ctrl('C'), KeyCode::kBreak},  {Ctrl('A'), KeyCode::kHome},
+    {Ctrl('E'), KeyCode::kEnd},    {Ctrl('B'), KeyCode::kLeft},
+    {Ctrl('F'), KeyCode::kRight},  {Ctrl('D'), KeyCode::kDelete},
+    {Ctrl('U'), KeyCode::kEscape},
+};
+
+// The key `byte` stands for in `table`; false, and *key untouched, for a
+// byte the table does not hold.
+template <size_t kCount>
+bool LookUp(const ByteKey (&table)[kCount], uint8_t byte, Key* key) {
+  for (const ByteKey& entry : table) {
+    if (entry.byte == byte) {
+      *key = PlainKey(entry.code);
       return true;
-    case '4':
-    case '8':
-      *key = PlainKey(KeyCode::kEnd);
-      return true;
-    case '2':
-      *key = PlainKey(KeyCode::kInsert);
-      return true;
-    case '3':
-      *key = PlainKey(KeyCode::kDelete);
-      return true;
+    }
   }
   return false;
 }
@@ -212,50 +210,19 @@ void TerminalKeyDecoder::Ground(uint8_t byte) {
 }
 
 void TerminalKeyDecoder::Control(uint8_t byte) {
-  switch (byte) {
-    case kEsc:
-      state_ = State::kEscape;
-      return;
-    case kCr:
-      after_cr_ = true;
-      Emit(PlainKey(KeyCode::kEnter));
-      return;
-    case kLf:
-      Emit(PlainKey(KeyCode::kEnter));
-      return;
-    case 0x7F:
-    case 0x08:
-      Emit(PlainKey(KeyCode::kBackspace));
-      return;
-    case 0x09:
-      Emit(PlainKey(KeyCode::kTab));
-      return;
-    case 0x03:
-      Emit(PlainKey(KeyCode::kBreak));
-      return;
-    case 0x01:  // Ctrl-A
-      Emit(PlainKey(KeyCode::kHome));
-      return;
-    case 0x05:  // Ctrl-E
-      Emit(PlainKey(KeyCode::kEnd));
-      return;
-    case 0x02:  // Ctrl-B
-      Emit(PlainKey(KeyCode::kLeft));
-      return;
-    case 0x06:  // Ctrl-F
-      Emit(PlainKey(KeyCode::kRight));
-      return;
-    case 0x04:  // Ctrl-D
-      Emit(PlainKey(KeyCode::kDelete));
-      return;
-    case 0x15:  // Ctrl-U erases the line, as Esc does
-      Emit(PlainKey(KeyCode::kEscape));
-      return;
-    default:
-      // Any other control byte (Ctrl-L, Ctrl-Z, ...) edits nothing.
-      Emit(PlainKey(KeyCode::kOther));
-      return;
+  if (byte == kEsc) {
+    state_ = State::kEscape;
+    return;
   }
+  if (byte == kCr) {
+    after_cr_ = true;
+    Emit(PlainKey(KeyCode::kEnter));
+    return;
+  }
+  // Any other control byte (Ctrl-L, Ctrl-Z, ...) edits nothing.
+  Key key = PlainKey(KeyCode::kOther);
+  LookUp(kControlKeys, byte, &key);
+  Emit(key);
 }
 
 void TerminalKeyDecoder::Escape(uint8_t byte) {
@@ -287,11 +254,7 @@ void TerminalKeyDecoder::Escape(uint8_t byte) {
 
 void TerminalKeyDecoder::Csi(uint8_t byte) {
   if (IsCsiParameterOrIntermediate(byte)) {
-    if (parameter_count_ < kMaxParameters) {
-      parameters_[parameter_count_++] = byte;
-    } else {
-      parameters_overflowed_ = true;
-    }
+    CollectParameter(byte);
     return;
   }
   state_ = State::kGround;
@@ -309,13 +272,21 @@ void TerminalKeyDecoder::Csi(uint8_t byte) {
   Ground(byte);
 }
 
+void TerminalKeyDecoder::CollectParameter(uint8_t byte) {
+  if (parameter_count_ < kMaxParameters) {
+    parameters_[parameter_count_++] = byte;
+  } else {
+    parameters_overflowed_ = true;
+  }
+}
+
 void TerminalKeyDecoder::FinishCsi(uint8_t final_byte) {
   Key key = PlainKey(KeyCode::kOther);
   if (!parameters_overflowed_) {
     if (parameter_count_ == 0) {
-      LetterKey(final_byte, &key);
+      LookUp(kLetterKeys, final_byte, &key);
     } else if (parameter_count_ == 1 && final_byte == '~') {
-      TildeKey(parameters_[0], &key);
+      LookUp(kTildeKeys, parameters_[0], &key);
     }
   }
   Emit(key);
@@ -323,18 +294,14 @@ void TerminalKeyDecoder::FinishCsi(uint8_t final_byte) {
 
 void TerminalKeyDecoder::Ss3(uint8_t byte) {
   if ((byte >= '0' && byte <= '9') || byte == ';') {
-    if (parameter_count_ < kMaxParameters) {
-      parameters_[parameter_count_++] = byte;
-    } else {
-      parameters_overflowed_ = true;
-    }
+    CollectParameter(byte);
     return;
   }
   state_ = State::kGround;
   Key key = PlainKey(KeyCode::kOther);
   if (IsFinal(byte)) {
     if (parameter_count_ == 0 && !parameters_overflowed_) {
-      LetterKey(byte, &key);
+      LookUp(kLetterKeys, byte, &key);
     }
     Emit(key);
     return;

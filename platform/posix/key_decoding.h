@@ -137,6 +137,7 @@ class TerminalKeyDecoder {
   void Escape(uint8_t byte);
   void Csi(uint8_t byte);
   void Ss3(uint8_t byte);
+  void CollectParameter(uint8_t byte);
   void FinishCsi(uint8_t final_byte);
   void Emit(Key key) { queue_.Push(key); }
 
