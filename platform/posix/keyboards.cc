@@ -45,9 +45,10 @@ InputStatus ReadInput(int fd, int timeout_ms, uint8_t* buffer, size_t size,
   const ssize_t got = read(fd, buffer, size);
   if (got < 0) {
     if (errno == EINTR) return InputStatus::kInterrupted;
+    // Readable, yet nothing to read: an input that another program left
+    // non-blocking. The caller waits again.
     if ((errno == EAGAIN || errno == EWOULDBLOCK) && ready > 0) {
-      return InputStatus::kTimeout;  // an input another program left
-                                     // non-blocking, and nothing in it
+      return InputStatus::kTimeout;
     }
     return InputStatus::kEnded;  // EIO after a hangup, among others
   }

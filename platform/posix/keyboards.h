@@ -36,7 +36,9 @@ enum class InputStatus : uint8_t {
 };
 
 // Waits for `fd` as WaitForInput does, then reads what it holds, up to
-// `size` bytes, into `buffer`; *count is the number read on kData.
+// `size` bytes, into `buffer`; *count is the number read on kData. An
+// input that cannot be waited for is read all the same when there is no
+// time limit, and ends when there is one.
 InputStatus ReadInput(int fd, int timeout_ms, uint8_t* buffer, size_t size,
                       size_t* count);
 

@@ -6,11 +6,12 @@
 
 namespace morvelin {
 
-// Everything the program's signal handlers do and the state they share
-// with the main flow. A handler only sets a flag, or puts the terminal back
-// with bytes and settings prepared before it was installed. Besides what is
-// here a handler runs WriteAll (write_all.h) and RemoveLeftoverFile
-// (files.h), both async-signal-safe.
+// The program's signal handlers and the state they share with the main
+// flow. A handler only sets a flag, or puts the terminal back with bytes and
+// settings prepared before it was installed. Besides what is here a handler
+// runs WriteAll (write_all.h) and RemoveLeftoverFile (files.h, which keeps
+// the record of the program's own file beside the rule for deleting it),
+// both async-signal-safe.
 
 // Break from outside: a SIGINT (kill -INT; in raw mode Ctrl-C is only a
 // key) counts as Break. The handler only sets a flag. Once installed,
