@@ -74,6 +74,8 @@ int main() {
     return RefuseWithoutSignals();
   }
 
+  // Both screens and both keyboards are built, which costs nothing; the
+  // ones that fit are wired to the console.
   morvelin::TerminalInput input(STDIN_FILENO);
   morvelin::TerminalScreen terminal_screen(
       STDOUT_FILENO, settings != nullptr ? &input : nullptr);
