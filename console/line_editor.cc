@@ -97,6 +97,9 @@ void LineEditor::MoveConsoleToLineEnd() {
     return;
   }
   const int last = after_last - 1;
+  // The console's cursor must stand on the screen even when the line's end
+  // was never drawn.
+  ScrollIntoView(last - start_offset_);
   console_.SetCursorAfter(
       static_cast<uint8_t>(start_row_ + last / Console::kColumns),
       static_cast<uint8_t>(last % Console::kColumns + 1));
@@ -195,7 +198,11 @@ LineResult LineEditor::Collect(Text* line) {
         Redraw(0, 0);
         return Finish(LineResult::kBreak, line);
       case KeyCode::kEndOfInput:
-        return Finish(LineResult::kInputEnded, line);
+        // A last line without a line end is still a line; the end of input
+        // comes at the next read.
+        if (line_.IsEmpty()) return Finish(LineResult::kInputEnded, line);
+        Redraw(0, 0);
+        return Finish(LineResult::kLine, line);
       default:
         break;
     }

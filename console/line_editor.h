@@ -21,8 +21,10 @@ class LineEditor {
   // console's screen itself and hands the cursor back through the console.
   LineEditor(Console& console, Screen& screen, Keyboard& keyboard);
 
-  LineResult Edit(Text* line);     // an interactive keyboard
-  LineResult Collect(Text* line);  // redirected input, shown as if typed
+  LineResult Edit(Text* line);  // an interactive keyboard
+  // Redirected input, shown as if typed. Input that ends in the middle of a
+  // line gives that line; only an end before any byte is kInputEnded.
+  LineResult Collect(Text* line);
 
  private:
   // Screen row of the cell `index` characters from the line's start; may lie
