@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 extern char** environ;
 
@@ -21,28 +23,15 @@ bool WaitFor(pid_t child) {
   return true;
 }
 
-}  // namespace
-
-bool ParseSpawnMethod(const char* name, SpawnMethod* method) {
-  if (std::strcmp(name, "posix_spawn") == 0) {
-    *method = SpawnMethod::kPosixSpawn;
-  } else if (std::strcmp(name, "vfork") == 0) {
-    *method = SpawnMethod::kVfork;
-  } else if (std::strcmp(name, "fork") == 0) {
-    *method = SpawnMethod::kFork;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool RunAndWait(SpawnMethod method, char* const argv[]) {
+// As RunAndWait; a failed posix_spawn leaves its error in *spawn_error (the
+// other methods cannot tell it apart from the child's exit status).
+bool SpawnAndWait(SpawnMethod method, char* const argv[], int* spawn_error) {
   pid_t child = -1;
   switch (method) {
     case SpawnMethod::kPosixSpawn: {
       int error = posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ);
       if (error != 0) {
-        errno = error;
+        errno = *spawn_error = error;
         return false;
       }
       break;
@@ -64,6 +53,48 @@ bool RunAndWait(SpawnMethod method, char* const argv[]) {
   }
   if (child < 0) return false;
   return WaitFor(child);
+}
+
+}  // namespace
+
+bool ParseSpawnMethod(const char* name, SpawnMethod* method) {
+  if (std::strcmp(name, "posix_spawn") == 0) {
+    *method = SpawnMethod::kPosixSpawn;
+  } else if (std::strcmp(name, "vfork") == 0) {
+    *method = SpawnMethod::kVfork;
+  } else if (std::strcmp(name, "fork") == 0) {
+    *method = SpawnMethod::kFork;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool RunAndWait(SpawnMethod method, char* const argv[]) {
+  int error = 0;
+  return SpawnAndWait(method, argv, &error);
+}
+
+bool RunScriptFromPathAndWait(SpawnMethod method, const char* name) {
+  const char* path = std::getenv("PATH");
+  const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string script = folders.substr(start, end - start);
+    script = (script.empty() ? std::string(".") : script) + "/" + name;
+    start = end + 1;
+    if (access(script.c_str(), X_OK) != 0) continue;
+    char* argv[] = {const_cast<char*>(script.c_str()), nullptr};
+    int error = 0;
+    if (SpawnAndWait(method, argv, &error)) return true;
+    if (error != ENOEXEC) return false;
+    char* shell_argv[] = {const_cast<char*>("/bin/sh"),
+                          const_cast<char*>(script.c_str()), nullptr};
+    return RunAndWait(method, shell_argv);
+  }
+  return true;
 }
 
 }  // namespace morvelin

@@ -14,6 +14,12 @@ bool ParseSpawnMethod(const char* name, SpawnMethod* method);
 // it. True when it started and ended, whatever its exit status.
 bool RunAndWait(SpawnMethod method, char* const argv[]);
 
+// Runs the script NAME found on PATH directly, without a shell in front of
+// it: the first folder holding an executable file of that name wins, and a
+// file the kernel cannot execute (no "#!") runs as "/bin/sh PATH". True
+// when it ran and ended, or when no folder holds it.
+bool RunScriptFromPathAndWait(SpawnMethod method, const char* name);
+
 }  // namespace morvelin
 
 #endif  // MORVELIN_BENCH_SPAWN_CHILD_H_
