@@ -1,4 +1,4 @@
-#include "platform/dos/dos_keyboard.h"
+#include "platform/dos/keyboard.h"
 
 #include "platform/dos/interrupts.h"
 

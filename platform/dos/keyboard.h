@@ -1,5 +1,5 @@
-#ifndef MORVELIN_PLATFORM_DOS_DOS_KEYBOARD_H_
-#define MORVELIN_PLATFORM_DOS_DOS_KEYBOARD_H_
+#ifndef MORVELIN_PLATFORM_DOS_KEYBOARD_H_
+#define MORVELIN_PLATFORM_DOS_KEYBOARD_H_
 
 #include <cstdint>
 
@@ -39,4 +39,4 @@ class DosKeyboard final : public Keyboard {
 
 }  // namespace morvelin
 
-#endif  // MORVELIN_PLATFORM_DOS_DOS_KEYBOARD_H_
+#endif  // MORVELIN_PLATFORM_DOS_KEYBOARD_H_
