@@ -176,8 +176,12 @@ class ExpectedScreen:
             screen.print(text, True)
         return screen
 
+    def on_last_row(self):
+        """Whether a line end here scrolls the window."""
+        return self.row == self.bottom or self.row >= ROWS
+
     def _advance_row(self):
-        if self.row == self.bottom or self.row >= ROWS:
+        if self.on_last_row():
             start = (self.top - 1) * COLUMNS
             end = self.bottom * COLUMNS
             self.glyphs[start : end - COLUMNS] = self.glyphs[start + COLUMNS : end]
@@ -931,35 +935,71 @@ def redirected_input_line_ends_and_limit(run):
     check_normal_end(run, [b"ENO", b"OWT", b"Y" * 255])
 
 
-def check_input_past_end(run):
-    """"Hello" read from the input, then its end: the fatal end, with no
-    wait for a key, and the dialogue's screen left as it is."""
+def check_input_past_end(run, phrases):
+    """The phrases read from the input, then its end: each phrase echoed and
+    spoken, then the fatal end, with no wait for a key, the dialogue's
+    screen left as it is and the cursor on it."""
     final = run.final()
     check(run.exit_code == 0, f"exit code {run.exit_code}")
+    echoes = [p.upper()[::-1] for p in phrases]
+    spoken = [s.speech for s in run.hand_offs()[1:]]
+    check(
+        spoken == [e + b"\r\n" for e in echoes],
+        f"spoken {spoken!r}, expected {echoes!r}",
+    )
     screen = ExpectedScreen.welcomed()
-    screen.phrase(b"Hello", b"OLLEH")
+    for text, echo in zip(phrases, echoes):
+        screen.phrase(text, echo)
     screen.print(b"", True)
     screen.print(PROMPT, True)
-    report = final.row(screen.row).rstrip()
+    # On the window's last row, the line end after the report scrolls it up.
+    row = screen.row - 1 if screen.on_last_row() else screen.row
+    report = final.row(row).rstrip()
     check(
         INPUT_PAST_END.match(report.decode("cp437")),
-        f"row {screen.row} holds no report of the input's end\n" + final.text(),
+        f"row {row} holds no report of the input's end\n" + final.text(),
     )
     screen.print(report, True)
     check_screen(screen, final, cursor=screen.cursor())
 
 
-@case
-def redirected_input_ends(run):
-    run.start(stdin=b"Hello\r\n")
-    check_input_past_end(run)
+# Input that ends before the quit phrase, and the phrases read from it. A last
+# line without a line end is a line, whether the data ends after it or a
+# Ctrl-Z does, the end-of-file mark of DOS text files (nothing after it is
+# read). The 100 characters of the last case come after enough phrases to
+# scroll the window: the line and its echo fill the last rows, and the
+# report must still be on the screen.
+LAST_LINE = b"Last-line-" * 10
+INPUT_ENDINGS = {
+    "redirected_input_ends": (b"Hello\r\n", [b"Hello"]),
+    "ctrl_z_ends_redirected_input": (b"Hello\r\n\x1aI QUIT\r\n", [b"Hello"]),
+    "ctrl_z_ends_the_last_line": (
+        b"Hello\r\nWorld\x1aI QUIT\r\n",
+        [b"Hello", b"World"],
+    ),
+    "last_line_without_line_end": (
+        b"".join(b"Phrase %d\r\n" % n for n in range(1, 9)) + LAST_LINE,
+        [b"Phrase %d" % n for n in range(1, 9)] + [LAST_LINE],
+    ),
+}
+
+
+def input_ending(stdin, phrases):
+    def run_input(run):
+        run.start(stdin=stdin)
+        check_input_past_end(run, phrases)
+
+    return run_input
+
+
+for ending_name, ending in INPUT_ENDINGS.items():
+    CASES[ending_name] = input_ending(*ending)
 
 
 @case
-def ctrl_z_ends_redirected_input(run):
-    # The end-of-file mark of DOS text files: nothing after it is read.
-    run.start(stdin=b"Hello\r\n\x1aI QUIT\r\n")
-    check_input_past_end(run)
+def quit_phrase_without_line_end(run):
+    run.start(stdin=b"Hi\r\nI QUIT")
+    check_normal_end(run, [b"IH"])
 
 
 def screen_rows(snapshot):
