@@ -127,8 +127,9 @@ void Console::SetCursorAfter(uint8_t row, uint8_t columns_used) {
 }
 
 LineResult Console::ReadLine(const char* prompt, Text* line) {
-  Print(prompt, false);
-  LineEditor editor(*this, screen_, keyboard_);
+  const Text prompt_text = Text::FromString(prompt);
+  Print(prompt_text, false);
+  LineEditor editor(*this, screen_, keyboard_, prompt_text);
   return keyboard_.IsConsole() ? editor.Edit(line) : editor.Collect(line);
 }
 
