@@ -135,6 +135,8 @@ LineResult Console::ReadLine(const char* prompt, Text* line) {
 
 CursorPosition Console::VisibleCursor() const { return {row_, column_}; }
 
+void Console::Flush() { screen_.Flush(); }
+
 Failure Console::RunChild(CommandInterpreter& interpreter,
                           const char* script_name) {
   const CursorPosition left = VisibleCursor();

@@ -53,6 +53,10 @@ class Console {
   // Prints the prompt and lets the user edit a line of up to 255 characters.
   LineResult ReadLine(const char* prompt, Text* line);
 
+  // Makes everything printed so far visible, for a step that may take a
+  // while (a file on a slow disk, a wait for a turn).
+  void Flush();
+
   // Runs the script with the cursor shown; later output continues wherever
   // the child left the cursor.
   Failure RunChild(CommandInterpreter& interpreter, const char* script_name);
