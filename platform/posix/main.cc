@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "console/console.h"
 #include "dialogue/driver.h"
 #include "platform/posix/child_program.h"
+#include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/files.h"
 #include "platform/posix/keyboards.h"
 #include "platform/posix/signals.h"
@@ -50,7 +52,10 @@ int RefuseWithoutSignals() {
 
 }  // namespace
 
+extern char** environ;
+
 int main() {
+  const time_t started = time(nullptr);
   const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
   const bool input_on_terminal = isatty(STDIN_FILENO) == 1;
   if (output_on_terminal && !TerminalIsLargeEnough(STDOUT_FILENO)) return 1;
@@ -99,5 +104,10 @@ int main() {
     transcript_screen.Finish();
   }
   morvelin::RestoreTerminal();
+  // A reader named by COMSPEC is not ours: its notes are not either.
+  if (morvelin::FindComspec(environ) == nullptr) {
+    morvelin::AddReaderNotes(started);
+  }
+  morvelin::PrintEndOfRunNotes(STDERR_FILENO);
   return exit_code;
 }

@@ -1,18 +1,20 @@
-#ifndef MORVELIN_PLATFORM_DOS_DOS_KEYBOARD_H_
-#define MORVELIN_PLATFORM_DOS_DOS_KEYBOARD_H_
+#ifndef MORVELIN_PLATFORM_DOS_KEYBOARD_H_
+#define MORVELIN_PLATFORM_DOS_KEYBOARD_H_
 
 #include <cstdint>
 
 #include "console/keyboard.h"
 #include "platform/dos/break_hook.h"
+#include "platform/dos/redirected_input.h"
 
 namespace morvelin {
 
 // Standard input. When it is the console, keys come from the BIOS (INT 16h)
 // with the editing keys decoded from their scan codes, and Ctrl-C or
 // Ctrl-Break as a break. When it is redirected (a file, a device), its bytes
-// are read through DOS as they come: CR LF, CR or LF ends a line, and the
-// end of the data or a Ctrl-Z ends the input.
+// are read through DOS as they come and become keys as RedirectedInput
+// says: CR LF, CR or LF ends a line, the end of the data or a Ctrl-Z ends
+// the input, and a last line without a line end is a line too.
 class DosKeyboard final : public Keyboard {
  public:
   explicit DosKeyboard(BreakHook& break_hook);
@@ -30,8 +32,7 @@ class DosKeyboard final : public Keyboard {
 
   BreakHook& break_hook_;
   bool input_is_console_;
-  bool input_ended_ = false;
-  bool after_carriage_return_ = false;
+  RedirectedInput redirected_;
   uint8_t buffer_[128];
   uint16_t buffered_ = 0;
   uint16_t next_ = 0;
@@ -39,4 +40,4 @@ class DosKeyboard final : public Keyboard {
 
 }  // namespace morvelin
 
-#endif  // MORVELIN_PLATFORM_DOS_DOS_KEYBOARD_H_
+#endif  // MORVELIN_PLATFORM_DOS_KEYBOARD_H_

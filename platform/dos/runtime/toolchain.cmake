@@ -3,8 +3,7 @@
 # Sets MORVELIN_DOS_TOOLCHAIN_FOUND in the including directory and defines
 # morvelin_dos_com().
 
-
-get_filename_component(MORVELIN_ROOT ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
+get_filename_component(MORVELIN_ROOT ${CMAKE_CURRENT_LIST_DIR}/../../.. ABSOLUTE)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(MORVELIN_DOS_CXX ${CMAKE_CXX_COMPILER})
@@ -14,13 +13,13 @@ endif()
 find_program(MORVELIN_DOS_LD NAMES ld.bfd ld)
 find_program(MORVELIN_DOS_OBJCOPY NAMES objcopy)
 
-set(MORVELIN_DOS_CXX_FLAGS
-    -m16 -march=i386 -std=c++17 -Os -ffreestanding -fno-exceptions -fno-rtti
-    -nostdlib -fno-pic -fno-pie -fno-stack-protector
-    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
-    -fno-use-cxa-atexit -mpreferred-stack-boundary=2 -ffunction-sections
-    -fdata-sections -Wall -Wextra)
-set(MORVELIN_DOS_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/com.ld)
+# The compiler flags live in one file that tools/check-freestanding reads
+# too; a change to it configures again.
+set(flags_file ${CMAKE_CURRENT_LIST_DIR}/cxx_flags)
+file(STRINGS ${flags_file} MORVELIN_DOS_CXX_FLAGS REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${flags_file})
+set(MORVELIN_DOS_RUNTIME_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(MORVELIN_DOS_LINKER_SCRIPT ${MORVELIN_DOS_RUNTIME_DIR}/com.ld)
 
 set(MORVELIN_DOS_TOOLCHAIN_FOUND FALSE)
 if(MORVELIN_DOS_CXX AND MORVELIN_DOS_LD AND MORVELIN_DOS_OBJCOPY)
@@ -73,7 +72,7 @@ function(morvelin_dos_com)
             -T ${MORVELIN_DOS_LINKER_SCRIPT} -Map ${elf}.map -o ${elf} ${objects}
     COMMAND ${MORVELIN_DOS_OBJCOPY} -O binary ${elf} ${ARG_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -DFILE=${ARG_OUTPUT}
-            -P ${MORVELIN_ROOT}/platform/dos/print_size.cmake
+            -P ${MORVELIN_DOS_RUNTIME_DIR}/print_size.cmake
     DEPENDS ${objects} ${MORVELIN_DOS_LINKER_SCRIPT}
     COMMENT "Linking ${ARG_OUTPUT}"
     VERBATIM)

@@ -1,5 +1,5 @@
-#ifndef MORVELIN_PLATFORM_DOS_DOS_ERRORS_H_
-#define MORVELIN_PLATFORM_DOS_DOS_ERRORS_H_
+#ifndef MORVELIN_PLATFORM_DOS_ERROR_CODES_H_
+#define MORVELIN_PLATFORM_DOS_ERROR_CODES_H_
 
 #include <cstdint>
 
@@ -15,4 +15,4 @@ Failure ExecFailureOfDosError(uint16_t error);
 
 }  // namespace morvelin
 
-#endif  // MORVELIN_PLATFORM_DOS_DOS_ERRORS_H_
+#endif  // MORVELIN_PLATFORM_DOS_ERROR_CODES_H_

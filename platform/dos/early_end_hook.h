@@ -1,5 +1,5 @@
-#ifndef MORVELIN_PLATFORM_DOS_EARLY_END_GUARD_H_
-#define MORVELIN_PLATFORM_DOS_EARLY_END_GUARD_H_
+#ifndef MORVELIN_PLATFORM_DOS_EARLY_END_HOOK_H_
+#define MORVELIN_PLATFORM_DOS_EARLY_END_HOOK_H_
 
 #include <cstdint>
 
@@ -10,12 +10,12 @@ namespace morvelin {
 // While it exists, an end of the program that DOS forces (an "abort" from
 // a critical error) still puts back the Ctrl-Break vector and the cursor
 // shape the program found; the program's normal end does that itself.
-class EarlyEndGuard {
+class EarlyEndHook {
  public:
-  EarlyEndGuard(FarAddress ctrl_break_vector, uint16_t cursor_shape);
-  ~EarlyEndGuard();
-  EarlyEndGuard(const EarlyEndGuard&) = delete;
-  EarlyEndGuard& operator=(const EarlyEndGuard&) = delete;
+  EarlyEndHook(FarAddress ctrl_break_vector, uint16_t cursor_shape);
+  ~EarlyEndHook();
+  EarlyEndHook(const EarlyEndHook&) = delete;
+  EarlyEndHook& operator=(const EarlyEndHook&) = delete;
 
  private:
   FarAddress parent_;
@@ -23,4 +23,4 @@ class EarlyEndGuard {
 
 }  // namespace morvelin
 
-#endif  // MORVELIN_PLATFORM_DOS_EARLY_END_GUARD_H_
+#endif  // MORVELIN_PLATFORM_DOS_EARLY_END_HOOK_H_

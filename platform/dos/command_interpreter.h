@@ -1,5 +1,5 @@
-#ifndef MORVELIN_PLATFORM_DOS_DOS_COMMAND_INTERPRETER_H_
-#define MORVELIN_PLATFORM_DOS_DOS_COMMAND_INTERPRETER_H_
+#ifndef MORVELIN_PLATFORM_DOS_COMMAND_INTERPRETER_H_
+#define MORVELIN_PLATFORM_DOS_COMMAND_INTERPRETER_H_
 
 #include "console/command_interpreter.h"
 #include "platform/dos/break_hook.h"
@@ -23,4 +23,4 @@ class DosCommandInterpreter final : public CommandInterpreter {
 
 }  // namespace morvelin
 
-#endif  // MORVELIN_PLATFORM_DOS_DOS_COMMAND_INTERPRETER_H_
+#endif  // MORVELIN_PLATFORM_DOS_COMMAND_INTERPRETER_H_

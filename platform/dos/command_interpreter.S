@@ -1,4 +1,4 @@
-# uint16_t dos_exec(const char* program, const void* parameter_block)
+# uint16_t exec_child(const char* program, const void* parameter_block)
 #
 # Runs a child program through INT 21h AX=4B00h and waits for it. Returns 0,
 # or the DOS error code when the child could not be started. DOS 2 loses
@@ -7,9 +7,9 @@
 # found again through storage addressed from CS, which DOS does preserve.
 
         .code16
-        .section .text.dos_exec, "ax"
-        .globl  dos_exec
-dos_exec:
+        .section .text.exec_child, "ax"
+        .globl  exec_child
+exec_child:
         pushal
         pushw   %ds
         pushw   %es
@@ -40,7 +40,7 @@ dos_exec:
         movzwl  %cs:exec_result, %eax
         retl
 
-        .section .data.dos_exec, "aw"
+        .section .data.exec_child, "aw"
 saved_esp:
         .long   0
 saved_ss:

@@ -1,5 +1,5 @@
-#ifndef MORVELIN_PLATFORM_DOS_DOS_SCREEN_H_
-#define MORVELIN_PLATFORM_DOS_DOS_SCREEN_H_
+#ifndef MORVELIN_PLATFORM_DOS_SCREEN_H_
+#define MORVELIN_PLATFORM_DOS_SCREEN_H_
 
 #include <cstdint>
 
@@ -41,4 +41,4 @@ class DosScreen final : public Screen {
 
 }  // namespace morvelin
 
-#endif  // MORVELIN_PLATFORM_DOS_DOS_SCREEN_H_
+#endif  // MORVELIN_PLATFORM_DOS_SCREEN_H_

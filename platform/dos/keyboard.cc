@@ -1,4 +1,4 @@
-#include "platform/dos/dos_keyboard.h"
+#include "platform/dos/keyboard.h"
 
 #include "platform/dos/interrupts.h"
 
@@ -12,7 +12,6 @@ constexpr uint16_t kIsDevice = 0x0080;
 constexpr uint16_t kIsConsoleInput = 0x0001;
 
 constexpr uint8_t kCtrlC = 0x03;
-constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kExtendedPrefix = 0xE0;  // grey keys of the 101-key layout
 
 bool HandleIsConsole(uint16_t handle, uint16_t console_bit) {
@@ -96,19 +95,17 @@ Key DosKeyboard::ReadConsoleKey() {
 }
 
 Key DosKeyboard::ReadRedirectedKey() {
-  for (;;) {
-    uint8_t byte;
-    if (!ReadInputByte(&byte)) return PlainKey(KeyCode::kEndOfInput);
-    const bool after_carriage_return = after_carriage_return_;
-    after_carriage_return_ = byte == '\r';
-    if (byte == '\n' && after_carriage_return) continue;
-    if (byte == '\r' || byte == '\n') return PlainKey(KeyCode::kEnter);
-    return CharacterKey(byte);
+  uint8_t byte;
+  while (!redirected_.Ended() && ReadInputByte(&byte)) {
+    Key key;
+    if (redirected_.Feed(byte, &key)) return key;
   }
+  return redirected_.AtEnd();
 }
 
+// False once DOS gives no more bytes (the end of the data, or a read that
+// failed).
 bool DosKeyboard::ReadInputByte(uint8_t* byte) {
-  if (input_ended_) return false;
   if (next_ == buffered_) {
     Registers r;
     r.ax = 0x3F00;
@@ -116,19 +113,11 @@ bool DosKeyboard::ReadInputByte(uint8_t* byte) {
     r.cx = sizeof buffer_;
     r.dx = NearAddress(buffer_);
     r = CallDos(r);
-    if (r.carry || r.ax == 0) {
-      input_ended_ = true;
-      return false;
-    }
+    if (r.carry || r.ax == 0) return false;
     buffered_ = r.ax;
     next_ = 0;
   }
   *byte = buffer_[next_++];
-  // Ctrl-Z marks the end of a DOS text file; nothing after it is read.
-  if (*byte == kCtrlZ) {
-    input_ended_ = true;
-    return false;
-  }
   return true;
 }
 

@@ -1,6 +1,6 @@
-#include "platform/dos/dos_file_system.h"
+#include "platform/dos/file_system.h"
 
-#include "platform/dos/dos_errors.h"
+#include "platform/dos/error_codes.h"
 #include "platform/dos/interrupts.h"
 
 namespace morvelin {

@@ -1,7 +1,7 @@
 // The DOS error codes of file functions and of EXEC, and the messages the
 // program shows for them.
 
-#include "platform/dos/dos_errors.h"
+#include "platform/dos/error_codes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/dos/dos_screen.h"
+#include "platform/dos/screen.h"
 
 #include "platform/dos/far_memory.h"
 #include "platform/dos/interrupts.h"

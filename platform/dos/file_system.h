@@ -1,5 +1,5 @@
-#ifndef MORVELIN_PLATFORM_DOS_DOS_FILE_SYSTEM_H_
-#define MORVELIN_PLATFORM_DOS_DOS_FILE_SYSTEM_H_
+#ifndef MORVELIN_PLATFORM_DOS_FILE_SYSTEM_H_
+#define MORVELIN_PLATFORM_DOS_FILE_SYSTEM_H_
 
 #include <cstdint>
 
@@ -31,4 +31,4 @@ class DosFileSystem final : public FileSystem {
 
 }  // namespace morvelin
 
-#endif  // MORVELIN_PLATFORM_DOS_DOS_FILE_SYSTEM_H_
+#endif  // MORVELIN_PLATFORM_DOS_FILE_SYSTEM_H_

@@ -1,4 +1,4 @@
-#include "platform/dos/dos_errors.h"
+#include "platform/dos/error_codes.h"
 
 namespace morvelin {
 

@@ -1,17 +1,17 @@
-#include "platform/dos/dos_command_interpreter.h"
+#include "platform/dos/command_interpreter.h"
 
 #include <cstdint>
 
-#include "platform/dos/dos_errors.h"
+#include "platform/dos/error_codes.h"
 #include "platform/dos/far_memory.h"
 #include "platform/dos/interrupts.h"
+#include "platform/dos/program_segment_prefix.h"
 
-extern "C" uint16_t dos_exec(const char* program, const void* parameters);
+extern "C" uint16_t exec_child(const char* program, const void* parameters);
 
 namespace morvelin {
 namespace {
 
-constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;  // in the PSP
 // DOS keeps an environment within 32 KiB.
 constexpr uint16_t kEnvironmentLimit = 0x8000;
 constexpr uint8_t kPathCapacity = 128;
@@ -81,8 +81,8 @@ Comspec FindComspec(uint16_t environment, char (&path)[kPathCapacity]) {
 }  // namespace
 
 Failure DosCommandInterpreter::RunScript(const char* script_name) {
-  const uint16_t segment = DataSegment();  // also the PSP: tiny model
-  uint16_t environment = FarReadWord(segment, kEnvironmentSegmentOffset);
+  const uint16_t segment = DataSegment();
+  uint16_t environment = ReadPspWord(PspField::kEnvironmentSegment);
 
   char program[kPathCapacity];
   // Segment 0 is no environment at all (a parent may have freed it). The
@@ -124,7 +124,7 @@ Failure DosCommandInterpreter::RunScript(const char* script_name) {
       segment,     NearAddress(&second_fcb), segment};
 
   break_hook_.Suspend();
-  const uint16_t error = dos_exec(program, &parameters);
+  const uint16_t error = exec_child(program, &parameters);
   break_hook_.Resume();
   return error == 0 ? Failure::kNone : ExecFailureOfDosError(error);
 }
