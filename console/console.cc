@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include "console/line_editor.h"
+
 namespace morvelin {
 
 namespace {
@@ -104,10 +106,30 @@ void Console::AdvanceRow() {
   // Below the window (a child may leave the cursor on the last row while the
   // window ends above it) the cursor stays put and the window scrolls.
   if (row_ == window_bottom_ || row_ >= kRows) {
-    screen_.ScrollUp(window_top_, window_bottom_, attribute_);
+    ScrollWindowUp();
   } else {
     ++row_;
   }
+}
+
+void Console::ScrollWindowUp() {
+  screen_.ScrollUp(window_top_, window_bottom_, attribute_);
+}
+
+uint8_t Console::ColumnsUsed() const {
+  return static_cast<uint8_t>(column_ - 1 + (wrap_pending_ ? 1 : 0));
+}
+
+void Console::SetCursorAfter(uint8_t row, uint8_t columns_used) {
+  row_ = row;
+  wrap_pending_ = columns_used == kColumns;
+  column_ = wrap_pending_ ? kColumns : static_cast<uint8_t>(columns_used + 1);
+}
+
+LineResult Console::ReadLine(const char* prompt, Text* line) {
+  Print(prompt, false);
+  LineEditor editor(*this, screen_, keyboard_);
+  return keyboard_.IsConsole() ? editor.Edit(line) : editor.Collect(line);
 }
 
 CursorPosition Console::VisibleCursor() const { return {row_, column_}; }

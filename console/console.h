@@ -69,10 +69,18 @@ class Console {
   uint8_t WindowBottom() const { return window_bottom_; }
   Attribute CurrentAttribute() const { return attribute_; }
 
- private:
-  friend class LineEditor;
+  // How many cells of the cursor's row are used up: 0 to 80, where 80 means
+  // column 80 has been filled and the next character starts the next row.
+  uint8_t ColumnsUsed() const;
+  // Puts the cursor just after the first `columns_used` cells of `row`
+  // (0 to 80, as ColumnsUsed() counts them), for output drawn by other means
+  // than Print.
+  void SetCursorAfter(uint8_t row, uint8_t columns_used);
+  // Scrolls the window's rows up by one, the new last row blank in the
+  // current attribute; the cursor stays where it is.
+  void ScrollWindowUp();
 
-  void PutByte(uint8_t byte);
+ private:
   void LineEnd();
   void AdvanceRow();
   // The position the screen's cursor shows: column 80 while a wrap is due.

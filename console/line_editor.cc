@@ -8,18 +8,14 @@ constexpr uint8_t kTabWidth = 8;
 
 }  // namespace
 
-LineResult Console::ReadLine(const char* prompt, Text* line) {
-  Print(prompt, false);
-  LineEditor editor(*this);
-  return keyboard_.IsConsole() ? editor.Edit(line) : editor.Collect(line);
-}
-
-LineEditor::LineEditor(Console& console)
+LineEditor::LineEditor(Console& console, Screen& screen, Keyboard& keyboard)
     : console_(console),
-      start_row_(console.row_),
+      screen_(screen),
+      keyboard_(keyboard),
+      start_row_(console.Cursor().row),
       // A prompt that filled column 80 puts the line's first cell on the
       // next row: offset 80 is exactly that.
-      start_offset_(console.column_ - 1 + (console.wrap_pending_ ? 1 : 0)) {}
+      start_offset_(console.ColumnsUsed()) {}
 
 int LineEditor::RowOf(int index) const {
   return start_row_ + (start_offset_ + index) / Console::kColumns;
@@ -30,9 +26,8 @@ uint8_t LineEditor::ColumnOf(int index) const {
 }
 
 void LineEditor::ScrollIntoView(int index) {
-  while (RowOf(index) > console_.window_bottom_) {
-    console_.screen_.ScrollUp(console_.window_top_, console_.window_bottom_,
-                              console_.attribute_);
+  while (RowOf(index) > console_.WindowBottom()) {
+    console_.ScrollWindowUp();
     --start_row_;
     scrolled_ = true;
   }
@@ -54,22 +49,22 @@ void LineEditor::Redraw(uint8_t from, uint8_t old_length) {
     }
     // Rows that scrolled off the top of the window are gone; a line that
     // began outside the window and never scrolled is drawn where it is.
-    if (row >= 1 && (row >= console_.window_top_ || !scrolled_)) {
-      console_.screen_.PutGlyphs(static_cast<uint8_t>(row), column, cells,
-                                 count, console_.attribute_);
+    if (row >= 1 && (row >= console_.WindowTop() || !scrolled_)) {
+      screen_.PutGlyphs(static_cast<uint8_t>(row), column, cells, count,
+                        console_.CurrentAttribute());
     }
   }
 }
 
 void LineEditor::PlaceCursor() {
   ScrollIntoView(cursor_);
-  console_.screen_.PlaceCursor(
+  screen_.PlaceCursor(
       {static_cast<uint8_t>(RowOf(cursor_)), ColumnOf(cursor_)});
 }
 
 void LineEditor::ShowCursor() {
-  console_.screen_.ShowCursor(insert_mode_ ? CursorShape::kBlock
-                                           : CursorShape::kUnderline);
+  screen_.ShowCursor(insert_mode_ ? CursorShape::kBlock
+                                  : CursorShape::kUnderline);
 }
 
 bool LineEditor::Type(uint8_t byte) {
@@ -81,7 +76,7 @@ bool LineEditor::Type(uint8_t byte) {
   }
   const uint8_t old_length = line_.Length();
   if (!line_.Insert(cursor_, byte)) {
-    console_.screen_.Beep();
+    screen_.Beep();
     return false;
   }
   Redraw(cursor_, old_length);
@@ -98,35 +93,33 @@ void LineEditor::Remove(uint8_t index) {
 void LineEditor::MoveConsoleToLineEnd() {
   const int after_last = start_offset_ + line_.Length();
   if (after_last == 0) {
-    console_.row_ = static_cast<uint8_t>(start_row_);
-    console_.column_ = 1;
-    console_.wrap_pending_ = false;
+    console_.SetCursorAfter(static_cast<uint8_t>(start_row_), 0);
     return;
   }
   const int last = after_last - 1;
-  console_.row_ = static_cast<uint8_t>(start_row_ + last / Console::kColumns);
-  const uint8_t column = static_cast<uint8_t>(last % Console::kColumns + 1);
-  console_.wrap_pending_ = column == Console::kColumns;
-  console_.column_ =
-      console_.wrap_pending_ ? column : static_cast<uint8_t>(column + 1);
+  // The console's cursor must stand on the screen even when the line's end
+  // was never drawn.
+  ScrollIntoView(last - start_offset_);
+  console_.SetCursorAfter(
+      static_cast<uint8_t>(start_row_ + last / Console::kColumns),
+      static_cast<uint8_t>(last % Console::kColumns + 1));
 }
 
 LineResult LineEditor::Finish(LineResult result, Text* out) {
   MoveConsoleToLineEnd();
-  if (result == LineResult::kLine) console_.LineEnd();
+  if (result == LineResult::kLine) console_.Print("", true);
   if (result == LineResult::kBreak) console_.Print("*Break*", false);
-  console_.screen_.HideCursor();
+  screen_.HideCursor();
   *out = line_;
   return result;
 }
 
 LineResult LineEditor::Edit(Text* line) {
-  Screen& screen = console_.screen_;
   ShowCursor();
   for (;;) {
     PlaceCursor();
-    screen.Flush();
-    const Key key = console_.keyboard_.ReadKey();
+    screen_.Flush();
+    const Key key = keyboard_.ReadKey();
     switch (key.code) {
       case KeyCode::kCharacter:
         Type(key.byte);
@@ -175,7 +168,7 @@ LineResult LineEditor::Edit(Text* line) {
         ShowCursor();
         break;
       case KeyCode::kRefused:
-        screen.Beep();
+        screen_.Beep();
         break;
       case KeyCode::kOther:
         break;
@@ -191,8 +184,8 @@ LineResult LineEditor::Edit(Text* line) {
 
 LineResult LineEditor::Collect(Text* line) {
   for (;;) {
-    console_.screen_.Flush();
-    const Key key = console_.keyboard_.ReadKey();
+    screen_.Flush();
+    const Key key = keyboard_.ReadKey();
     switch (key.code) {
       case KeyCode::kCharacter:
         // Past 255 bytes the rest of the line is dropped.
@@ -205,7 +198,11 @@ LineResult LineEditor::Collect(Text* line) {
         Redraw(0, 0);
         return Finish(LineResult::kBreak, line);
       case KeyCode::kEndOfInput:
-        return Finish(LineResult::kInputEnded, line);
+        // A last line without a line end is still a line; the end of input
+        // comes at the next read.
+        if (line_.IsEmpty()) return Finish(LineResult::kInputEnded, line);
+        Redraw(0, 0);
+        return Finish(LineResult::kLine, line);
       default:
         break;
     }

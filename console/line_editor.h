@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
 #include "console/text.h"
 
 namespace morvelin {
@@ -15,10 +17,14 @@ namespace morvelin {
 // works across rows.
 class LineEditor {
  public:
-  explicit LineEditor(Console& console);
+  // Starts the line at the console's cursor. The editor draws on the
+  // console's screen itself and hands the cursor back through the console.
+  LineEditor(Console& console, Screen& screen, Keyboard& keyboard);
 
-  LineResult Edit(Text* line);     // an interactive keyboard
-  LineResult Collect(Text* line);  // redirected input, shown as if typed
+  LineResult Edit(Text* line);  // an interactive keyboard
+  // Redirected input, shown as if typed. Input that ends in the middle of a
+  // line gives that line; only an end before any byte is kInputEnded.
+  LineResult Collect(Text* line);
 
  private:
   // Screen row of the cell `index` characters from the line's start; may lie
@@ -40,6 +46,8 @@ class LineEditor {
   LineResult Finish(LineResult result, Text* out);
 
   Console& console_;
+  Screen& screen_;
+  Keyboard& keyboard_;
   Text line_;
   uint8_t cursor_ = 0;
   bool insert_mode_ = false;

@@ -2,13 +2,7 @@
 
 namespace morvelin {
 
-Flow DiskErrorNotice::Handle(Console& console, Failure failure,
-                             FailureSite site) {
-  if (failure == Failure::kNone) return Flow::kContinue;
-  if (!armed_) {
-    console.FatalEnd(failure, site);
-    return Flow::kEndProgram;
-  }
+void DiskErrorNotice::Print(Console& console) const {
   // The speech file is written through its own handle, never in place of the
   // screen, so output is already back on the screen here.
   console.Print(
@@ -21,7 +15,6 @@ Flow DiskErrorNotice::Handle(Console& console, Failure failure,
       true);
   console.Print("before continuing to use this program.  Thank you, Quenvale",
                 true);
-  return Flow::kContinue;
 }
 
 }  // namespace morvelin

@@ -62,10 +62,10 @@ Flow Start(Session& session) {
   if (Speak(session, kSpokenBanner) == Flow::kEndProgram) {
     return Flow::kEndProgram;
   }
-  const Flow flow = session.notice.Handle(
-      console, console.SetTextWindow(kWindowTop, Console::kRows),
-      FailureSite::kSetTextWindow);
-  if (flow == Flow::kEndProgram) return flow;
+  if (session.Check(console.SetTextWindow(kWindowTop, Console::kRows),
+                    FailureSite::kSetTextWindow) == Flow::kEndProgram) {
+    return Flow::kEndProgram;
+  }
   for (const char* line : kWelcome) console.Print(line, true);
   return Flow::kContinue;
 }
@@ -84,8 +84,8 @@ Flow Converse(Session& session) {
         console.End(EndKind::kAfterReport);
         return Flow::kEndProgram;
       case LineResult::kInputEnded:
-        return session.notice.Handle(console, Failure::kInputPastEndOfFile,
-                                     FailureSite::kReadLine);
+        return session.Fail(Failure::kInputPastEndOfFile,
+                            FailureSite::kReadLine);
     }
     const Text phrase = Normalised(line);
     if (phrase == quit_phrase) return Flow::kContinue;

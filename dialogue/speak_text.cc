@@ -3,29 +3,26 @@
 namespace morvelin {
 
 Flow SpeakText(Session& session, const Text& text) {
-  DiskErrorNotice& notice = session.notice;
-  Console& console = session.console;
-  notice.Arm();
-  Flow flow = notice.Handle(console, session.speech_file.Open(kSpeechFileName),
-                            FailureSite::kOpenSpeechFile);
+  OutputFile& file = session.speech_file;
+  session.notice.Arm();
+  Flow flow =
+      session.Check(file.Open(kSpeechFileName), FailureSite::kOpenSpeechFile);
   if (flow == Flow::kContinue) {
-    flow = notice.Handle(console, session.speech_file.Write(text, true),
-                         FailureSite::kWriteSpeechFile);
+    flow = session.Check(file.Write(text, true), FailureSite::kWriteSpeechFile);
   }
   if (flow == Flow::kContinue) {
-    flow = notice.Handle(console, session.speech_file.Close(),
-                         FailureSite::kCloseSpeechFile);
+    flow = session.Check(file.Close(), FailureSite::kCloseSpeechFile);
   }
   if (flow == Flow::kContinue) {
-    flow = notice.Handle(
-        console, console.RunChild(session.interpreter, kReaderScriptName),
+    flow = session.Check(
+        session.console.RunChild(session.interpreter, kReaderScriptName),
         FailureSite::kRunReader);
   }
   if (flow == Flow::kContinue) {
-    flow = notice.Handle(console, session.files.Delete(kSpeechFileName),
+    flow = session.Check(session.files.Delete(kSpeechFileName),
                          FailureSite::kDeleteSpeechFile);
   }
-  notice.Disarm();
+  session.notice.Disarm();
   return flow;
 }
 

@@ -2,7 +2,6 @@
 #define MORVELIN_DIALOGUE_SPEAK_TEXT_H_
 
 #include "console/text.h"
-#include "dialogue/disk_error_notice.h"
 #include "dialogue/session.h"
 
 namespace morvelin {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/dos/far_memory.h"
+#include "platform/dos/program_segment_prefix.h"
 
 extern "C" {
 void ctrl_break_handler();
@@ -15,17 +15,6 @@ namespace {
 
 constexpr uint8_t kCtrlBreakVector = 0x1B;
 constexpr uint8_t kCtrlCVector = 0x23;
-// The parent's INT 23h vector in the program segment prefix, which DOS
-// installs again when the program ends.
-constexpr uint16_t kParentCtrlCOffset = 0x0E;
-
-FarAddress ParentCtrlCVector() {
-  const uint16_t psp = DataSegment();  // tiny model
-  FarAddress address;
-  address.offset = FarReadWord(psp, kParentCtrlCOffset);
-  address.segment = FarReadWord(psp, kParentCtrlCOffset + 2);
-  return address;
-}
 
 }  // namespace
 
@@ -45,7 +34,8 @@ bool BreakHook::TakeBreak() {
 void BreakHook::Suspend() {
   if (!hooked_) return;
   SetInterruptVector(kCtrlBreakVector, original_ctrl_break_);
-  SetInterruptVector(kCtrlCVector, ParentCtrlCVector());
+  SetInterruptVector(kCtrlCVector,
+                     ReadPspAddress(PspField::kParentCtrlCVector));
   hooked_ = false;
 }
 

@@ -5,20 +5,20 @@
 #include "console/console.h"
 #include "dialogue/driver.h"
 #include "platform/dos/break_hook.h"
+#include "platform/dos/command_interpreter.h"
 #include "platform/dos/critical_error_hook.h"
-#include "platform/dos/dos_command_interpreter.h"
-#include "platform/dos/dos_file_system.h"
-#include "platform/dos/dos_keyboard.h"
-#include "platform/dos/dos_screen.h"
-#include "platform/dos/early_end_guard.h"
+#include "platform/dos/early_end_hook.h"
+#include "platform/dos/file_system.h"
+#include "platform/dos/keyboard.h"
+#include "platform/dos/screen.h"
 
 int main() {
   // Declared first, so it is put back last: the vector must stay hooked for
   // as long as the keyboard may be read.
   morvelin::BreakHook break_hook;
   morvelin::DosScreen screen;
-  morvelin::EarlyEndGuard early_end_guard(break_hook.OriginalVector(),
-                                          screen.ShapeAtEnd());
+  morvelin::EarlyEndHook early_end_hook(break_hook.OriginalVector(),
+                                        screen.ShapeAtEnd());
   morvelin::DosKeyboard keyboard(break_hook);
   morvelin::CriticalErrorHook critical_errors;
   morvelin::DosFileSystem files(critical_errors);

@@ -5,20 +5,19 @@
 #include <errno.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "console/console.h"
 #include "dialogue/driver.h"
-#include "platform/posix/interrupt_flag.h"
-#include "platform/posix/posix_command_interpreter.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/posix/stream_keyboard.h"
-#include "platform/posix/terminal_input.h"
-#include "platform/posix/terminal_keyboard.h"
+#include "platform/posix/child_program.h"
+#include "platform/posix/end_of_run_notes.h"
+#include "platform/posix/files.h"
+#include "platform/posix/keyboards.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/terminal_mode.h"
-#include "platform/posix/terminal_restore.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/transcript_screen.h"
 
@@ -51,62 +50,64 @@ int RefuseWithoutSignals() {
   return 1;
 }
 
-int RunOnTerminal(bool keyboard_on_terminal) {
+}  // namespace
+
+extern char** environ;
+
+int main() {
+  const time_t started = time(nullptr);
+  const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
+  const bool input_on_terminal = isatty(STDIN_FILENO) == 1;
+  if (output_on_terminal && !TerminalIsLargeEnough(STDOUT_FILENO)) return 1;
+  if (!morvelin::InstallInterruptFlag()) return RefuseWithoutSignals();
+
+  // Keys come from the terminal in raw mode only when the screen is the
+  // terminal too; otherwise input is read as a stream, whatever it is.
   morvelin::TerminalMode mode(STDIN_FILENO);
-  morvelin::TerminalInput input(STDIN_FILENO);
-  morvelin::TerminalMode* settings = nullptr;
-  if (keyboard_on_terminal && mode.EnterRaw()) settings = &mode;
+  morvelin::TerminalMode* settings =
+      output_on_terminal && input_on_terminal && mode.EnterRaw() ? &mode
+                                                                 : nullptr;
   morvelin::PrepareTerminalRestore(
-      STDOUT_FILENO, STDIN_FILENO,
+      output_on_terminal ? STDOUT_FILENO : -1, STDIN_FILENO,
       settings != nullptr ? &mode.Original() : nullptr);
+  // A transcript has no look to put back after a stop.
   if (!morvelin::InstallFatalSignalHandlers() ||
-      !morvelin::InstallStopHandler()) {
+      (output_on_terminal && !morvelin::InstallStopHandler())) {
     const int error = errno;
     morvelin::RestoreTerminal();
     errno = error;
     return RefuseWithoutSignals();
   }
 
-  morvelin::TerminalScreen screen(STDOUT_FILENO,
-                                  settings != nullptr ? &input : nullptr);
-  morvelin::TerminalKeyboard terminal_keyboard(input, &screen);
+  // Both screens and both keyboards are built, which costs nothing; the
+  // ones that fit are wired to the console.
+  morvelin::TerminalInput input(STDIN_FILENO);
+  morvelin::TerminalScreen terminal_screen(
+      STDOUT_FILENO, settings != nullptr ? &input : nullptr);
+  morvelin::TranscriptScreen transcript_screen(STDOUT_FILENO);
+  morvelin::TerminalKeyboard terminal_keyboard(input, &terminal_screen);
   morvelin::StreamKeyboard stream_keyboard(STDIN_FILENO);
+  morvelin::Screen& screen =
+      output_on_terminal ? static_cast<morvelin::Screen&>(terminal_screen)
+                         : static_cast<morvelin::Screen&>(transcript_screen);
   morvelin::Keyboard& keyboard =
       settings != nullptr ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
                           : static_cast<morvelin::Keyboard&>(stream_keyboard);
   morvelin::PosixFileSystem files;
-  morvelin::PosixCommandInterpreter interpreter(settings, &screen);
+  morvelin::PosixCommandInterpreter interpreter(settings);
   morvelin::Console console(screen, keyboard);
 
   const int exit_code = morvelin::RunDialogue(console, files, interpreter);
-  screen.Flush();
+  if (output_on_terminal) {
+    terminal_screen.Flush();
+  } else {
+    transcript_screen.Finish();
+  }
   morvelin::RestoreTerminal();
+  // A reader named by COMSPEC is not ours: its notes are not either.
+  if (morvelin::FindComspec(environ) == nullptr) {
+    morvelin::AddReaderNotes(started);
+  }
+  morvelin::PrintEndOfRunNotes(STDERR_FILENO);
   return exit_code;
-}
-
-int RunOnTranscript() {
-  morvelin::PrepareTerminalRestore(-1, -1, nullptr);
-  if (!morvelin::InstallFatalSignalHandlers()) return RefuseWithoutSignals();
-
-  morvelin::TranscriptScreen screen(STDOUT_FILENO);
-  morvelin::StreamKeyboard keyboard(STDIN_FILENO);
-  morvelin::PosixFileSystem files;
-  morvelin::PosixCommandInterpreter interpreter(nullptr, nullptr);
-  morvelin::Console console(screen, keyboard);
-
-  const int exit_code = morvelin::RunDialogue(console, files, interpreter);
-  screen.Finish();
-  morvelin::RestoreTerminal();
-  return exit_code;
-}
-
-}  // namespace
-
-int main() {
-  const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
-  const bool input_on_terminal = isatty(STDIN_FILENO) == 1;
-  if (output_on_terminal && !TerminalIsLargeEnough(STDOUT_FILENO)) return 1;
-  if (!morvelin::InstallInterruptFlag()) return RefuseWithoutSignals();
-  return output_on_terminal ? RunOnTerminal(input_on_terminal)
-                            : RunOnTranscript();
 }

@@ -4,9 +4,8 @@
 #include <time.h>
 
 #include "platform/posix/cp437.h"
-#include "platform/posix/cursor_report.h"
-#include "platform/posix/terminal_restore.h"
-#include "platform/posix/vt_sequences.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/vt.h"
 #include "platform/posix/write_all.h"
 
 namespace morvelin {
@@ -39,7 +38,7 @@ uint8_t Clamp(unsigned value, unsigned high) {
 
 TerminalScreen::TerminalScreen(int fd, TerminalInput* input)
     : fd_(fd), input_(input) {
-  ForgetTerminalState();
+  ForgetTerminal();
 }
 
 bool TerminalScreen::HasSize(uint8_t columns, uint8_t rows) {
@@ -111,7 +110,7 @@ void TerminalScreen::HideCursor() { wanted_visible_ = false; }
 void TerminalScreen::Beep() { AppendBell(&out_); }
 
 CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
-  ForgetTerminalState();
+  ForgetTerminal();
   if (input_ == nullptr) {
     Flush();
     return assumed;
@@ -164,14 +163,10 @@ void TerminalScreen::CatchUpAfterStop() {
   const bool cursor_was_known = cursor_known_;
   const unsigned row = cursor_row_;
   const unsigned column = cursor_column_;
-  ForgetTerminalState();
+  ForgetTerminal();
   if (cursor_was_known) MoveTo(row, column);
   Flush();
 }
-
-void TerminalScreen::HandOver() { Flush(); }
-
-void TerminalScreen::TakeBack() { ForgetTerminalState(); }
 
 void TerminalScreen::MoveTo(unsigned row, unsigned column) {
   if (cursor_known_ && cursor_row_ == row && cursor_column_ == column) return;
@@ -304,7 +299,7 @@ void TerminalScreen::ApplyCursorLook() {
   visible_ = wanted_visible_;
 }
 
-void TerminalScreen::ForgetTerminalState() {
+void TerminalScreen::ForgetTerminal() {
   cursor_known_ = false;
   rendition_known_ = false;
   margins_ = Margins::kUnknown;

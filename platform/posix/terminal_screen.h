@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "platform/posix/terminal_input.h"
+#include "platform/posix/keyboards.h"
 
 namespace morvelin {
 
@@ -49,13 +49,11 @@ class TerminalScreen final : public Screen {
   CursorPosition ReadCursor(CursorPosition assumed) override;
   void Flush() override;
 
-  // Around a child program: the terminal is handed over as the last flush
-  // left it (the console flushes before a child, so this sends nothing
-  // then), and taken back with everything the child may have changed taken
-  // as unknown.
-  void HandOver();
-  void TakeBack();
-  // After the program was stopped and continued (terminal_restore.h): the
+  // Whatever the terminal shows is taken as unknown from here on, so the
+  // next update sets it all again. ReadCursor does this first: the console
+  // asks for the cursor after every child, which may have changed anything.
+  void ForgetTerminal();
+  // After the program was stopped and continued (signals.h): the
   // terminal's look was put back for the shell, so the screen forgets what
   // it knew of it and shows the cursor again where and as it was. Nothing
   // when there was no stop. An update composed at the very moment of a stop
@@ -77,7 +75,6 @@ class TerminalScreen final : public Screen {
   void ResetMargins();
   void ResetRegionKeepingCursor();
   void ApplyCursorLook();
-  void ForgetTerminalState();
 
   int fd_;
   TerminalInput* input_;

@@ -176,8 +176,12 @@ class ExpectedScreen:
             screen.print(text, True)
         return screen
 
+    def on_last_row(self):
+        """Whether a line end here scrolls the window."""
+        return self.row == self.bottom or self.row >= ROWS
+
     def _advance_row(self):
-        if self.row == self.bottom or self.row >= ROWS:
+        if self.on_last_row():
             start = (self.top - 1) * COLUMNS
             end = self.bottom * COLUMNS
             self.glyphs[start : end - COLUMNS] = self.glyphs[start + COLUMNS : end]
@@ -834,27 +838,41 @@ def check_notices(run, notices):
     check(run.path("MORVELIN.TMP") is None, "MORVELIN.TMP is left behind")
 
 
-# The faults hit the phrase's hand-off only: the banner's call of the
-# function goes through (skip 1), the next one fails (count 1).
-@case
-def create_denied(run):
-    run.start(line(b"Hi") + QUIT, faults=[(0x3C, 0x05, 1, 1)])
-    check_notices(run, 3)
-    check(run.hand_offs()[1].speech is None, "no speech file was written")
+# Faults in the phrase's hand-off only: the banner's call of the DOS function
+# goes through (skip 1), the next one fails (count 1). Each case: the DOS
+# function, the error it fails with, the notices shown, and the speech file
+# the phrase's reader finds (None: there is none; NOT_RUN: no reader runs).
+# Error 8000h is a write-protected disk as DOS reports it, through INT 24h:
+# the program fails the call there rather than have the user asked "Abort,
+# Retry, Fail?".
+NOT_RUN = object()
+FAULTS_WITH_NOTICES = {
+    "create_denied": (0x3C, 0x05, 3, None),
+    "create_with_no_free_handle": (0x3C, 0x04, 3, None),
+    "create_on_a_write_protected_disk": (0x3C, 0x8000, 3, None),
+    "disk_full": (0x40, 0x00, 1, b""),
+    "exec_out_of_memory": (0x4B, 0x08, 1, NOT_RUN),
+    "delete_refused": (0x41, 0x05, 1, b"IH\r\n"),
+}
 
 
-@case
-def create_with_no_free_handle(run):
-    run.start(line(b"Hi") + QUIT, faults=[(0x3C, 0x04, 1, 1)])
-    check_notices(run, 3)
+def fault_with_notices(function, error, notices, speech):
+    def run_fault(run):
+        run.start(line(b"Hi") + QUIT, faults=[(function, error, 1, 1)])
+        check_notices(run, notices)
+        hand_offs = run.hand_offs()
+        if speech is NOT_RUN:
+            check(len(hand_offs) == 2, "the reader ran for banner and farewell")
+            return
+        check(len(hand_offs) == 3, f"{len(hand_offs)} readers ran, expected 3")
+        found = hand_offs[1].speech
+        check(found == speech, f"the reader found {found!r}, expected {speech!r}")
+
+    return run_fault
 
 
-@case
-def create_on_a_write_protected_disk(run):
-    # DOS reports it through INT 24h; the program fails the call there
-    # rather than have the user asked "Abort, Retry, Fail?".
-    run.start(line(b"Hi") + QUIT, faults=[(0x3C, 0x8000, 1, 1)])
-    check_notices(run, 3)
+for fault_name, fault in FAULTS_WITH_NOTICES.items():
+    CASES[fault_name] = fault_with_notices(*fault)
 
 
 @case
@@ -873,26 +891,6 @@ def aborted_on_a_critical_error(run):
         final.cursor_shape == run.before.cursor_shape,
         f"cursor shape {final.cursor_shape}, was {run.before.cursor_shape}",
     )
-
-
-@case
-def disk_full(run):
-    run.start(line(b"Hi") + QUIT, faults=[(0x40, 0x00, 1, 1)])
-    check_notices(run, 1)
-    check(run.hand_offs()[1].speech == b"", "the speech file stays empty")
-
-
-@case
-def exec_out_of_memory(run):
-    run.start(line(b"Hi") + QUIT, faults=[(0x4B, 0x08, 1, 1)])
-    check_notices(run, 1)
-    check(len(run.hand_offs()) == 2, "the reader ran for banner and farewell")
-
-
-@case
-def delete_refused(run):
-    run.start(line(b"Hi") + QUIT, faults=[(0x41, 0x05, 1, 1)])
-    check_notices(run, 1)
 
 
 @case
@@ -937,64 +935,106 @@ def redirected_input_line_ends_and_limit(run):
     check_normal_end(run, [b"ENO", b"OWT", b"Y" * 255])
 
 
-def check_input_past_end(run):
-    """"Hello" read from the input, then its end: the fatal end, with no
-    wait for a key, and the dialogue's screen left as it is."""
+def check_input_past_end(run, phrases):
+    """The phrases read from the input, then its end: each phrase echoed and
+    spoken, then the fatal end, with no wait for a key, the dialogue's
+    screen left as it is and the cursor on it."""
     final = run.final()
     check(run.exit_code == 0, f"exit code {run.exit_code}")
+    echoes = [p.upper()[::-1] for p in phrases]
+    spoken = [s.speech for s in run.hand_offs()[1:]]
+    check(
+        spoken == [e + b"\r\n" for e in echoes],
+        f"spoken {spoken!r}, expected {echoes!r}",
+    )
     screen = ExpectedScreen.welcomed()
-    screen.phrase(b"Hello", b"OLLEH")
+    for text, echo in zip(phrases, echoes):
+        screen.phrase(text, echo)
     screen.print(b"", True)
     screen.print(PROMPT, True)
-    report = final.row(screen.row).rstrip()
+    # On the window's last row, the line end after the report scrolls it up.
+    row = screen.row - 1 if screen.on_last_row() else screen.row
+    report = final.row(row).rstrip()
     check(
         INPUT_PAST_END.match(report.decode("cp437")),
-        f"row {screen.row} holds no report of the input's end\n" + final.text(),
+        f"row {row} holds no report of the input's end\n" + final.text(),
     )
     screen.print(report, True)
     check_screen(screen, final, cursor=screen.cursor())
 
 
-@case
-def redirected_input_ends(run):
-    run.start(stdin=b"Hello\r\n")
-    check_input_past_end(run)
+# Input that ends before the quit phrase, and the phrases read from it. A last
+# line without a line end is a line, whether the data ends after it or a
+# Ctrl-Z does, the end-of-file mark of DOS text files (nothing after it is
+# read). The 100 characters of the last case come after enough phrases to
+# scroll the window: the line and its echo fill the last rows, and the
+# report must still be on the screen.
+LAST_LINE = b"Last-line-" * 10
+INPUT_ENDINGS = {
+    "redirected_input_ends": (b"Hello\r\n", [b"Hello"]),
+    "ctrl_z_ends_redirected_input": (b"Hello\r\n\x1aI QUIT\r\n", [b"Hello"]),
+    "ctrl_z_ends_the_last_line": (
+        b"Hello\r\nWorld\x1aI QUIT\r\n",
+        [b"Hello", b"World"],
+    ),
+    "last_line_without_line_end": (
+        b"".join(b"Phrase %d\r\n" % n for n in range(1, 9)) + LAST_LINE,
+        [b"Phrase %d" % n for n in range(1, 9)] + [LAST_LINE],
+    ),
+}
+
+
+def input_ending(stdin, phrases):
+    def run_input(run):
+        run.start(stdin=stdin)
+        check_input_past_end(run, phrases)
+
+    return run_input
+
+
+for ending_name, ending in INPUT_ENDINGS.items():
+    CASES[ending_name] = input_ending(*ending)
 
 
 @case
-def ctrl_z_ends_redirected_input(run):
-    # The end-of-file mark of DOS text files: nothing after it is read.
-    run.start(stdin=b"Hello\r\n\x1aI QUIT\r\n")
-    check_input_past_end(run)
+def quit_phrase_without_line_end(run):
+    run.start(stdin=b"Hi\r\nI QUIT")
+    check_normal_end(run, [b"IH"])
 
 
 def screen_rows(snapshot):
     return [snapshot.row(r).rstrip() for r in range(1, ROWS + 1)]
 
 
-@case
-def dos_2_00_is_refused(run):
-    run.start(QUIT, version=(2, 0))
+def check_refused_start(run, message):
+    """The program ended before it drew anything, `message` (None: nothing)
+    alone on the screen."""
     final = run.final()
     check(len(run.snapshots) == 1, "the interpreter was run")
     rows = screen_rows(final)
+    if message is None:
+        check(
+            all(b"Requires" not in r for r in rows) and TOP_BORDER not in rows,
+            "the program printed something\n" + final.text(),
+        )
+        return
     check(
-        rows.count(b"Requires DOS 2.10 or later") == 1 and TOP_BORDER not in rows,
-        "the version message alone\n" + final.text(),
+        rows.count(message) == 1 and TOP_BORDER not in rows,
+        f"the message {message!r} alone\n" + final.text(),
     )
     check(final.cursor[1] == 1, "the message ends with a line end")
 
 
 @case
+def dos_2_00_is_refused(run):
+    run.start(QUIT, version=(2, 0))
+    check_refused_start(run, b"Requires DOS 2.10 or later")
+
+
+@case
 def dos_1_ends_silently(run):
     run.start(QUIT, version=(1, 0))
-    final = run.final()
-    check(len(run.snapshots) == 1, "the interpreter was run")
-    rows = screen_rows(final)
-    check(
-        all(b"Requires" not in r for r in rows) and TOP_BORDER not in rows,
-        "the program printed something\n" + final.text(),
-    )
+    check_refused_start(run, None)
 
 
 @case
@@ -1003,15 +1043,8 @@ def loaded_into_too_little_memory(run):
     # for the stack after it ends the program with a message and code 1.
     image = (0x100 + os.path.getsize(run.options.program) + 15) // 16
     run.start(QUIT, memory=image + 0x40)
-    final = run.final()
     check(run.exit_code == 1, f"exit code {run.exit_code}, expected 1")
-    check(len(run.snapshots) == 1, "the interpreter was run")
-    rows = screen_rows(final)
-    check(
-        rows.count(b"Not enough memory") == 1 and TOP_BORDER not in rows,
-        "the memory message alone\n" + final.text(),
-    )
-    check(final.cursor[1] == 1, "the message ends with a line end")
+    check_refused_start(run, b"Not enough memory")
 
 
 @case

@@ -11,10 +11,9 @@
 #include "console/console.h"
 #include "dialogue/driver.h"
 #include "gtest/gtest.h"
-#include "platform/posix/posix_command_interpreter.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/posix/stream_keyboard.h"
-#include "platform/posix/terminal_keyboard.h"
+#include "platform/posix/child_program.h"
+#include "platform/posix/files.h"
+#include "platform/posix/keyboards.h"
 #include "tests/posix/key_names.h"
 #include "tests/posix/temp_dir.h"
 
@@ -227,13 +226,13 @@ TEST_F(TerminalScreenTest, CursorLookIsSentAtTheEndOfAWriteAndOnlyAsItChanges) {
   }
 }
 
-TEST_F(TerminalScreenTest, HandOverSendsNothingAndTakeBackForgetsTheTerminal) {
+TEST_F(TerminalScreenTest, FlushedSendsNothingMoreAndForgetTakesAllAsUnknown) {
   Put(1, 1, "A");
   screen_->ShowCursor(CursorShape::kUnderline);
   EXPECT_EQ(Take(), "\x1b[37;44mA\x1b[3 q\x1b[?25h");
-  screen_->HandOver();
+  screen_->Flush();
   EXPECT_EQ(Take(), "");
-  screen_->TakeBack();
+  screen_->ForgetTerminal();
   // Margins, position, rendition and cursor look are all set again; the
   // margins first, which homes the cursor.
   Put(1, 2, "B");
@@ -242,9 +241,9 @@ TEST_F(TerminalScreenTest, HandOverSendsNothingAndTakeBackForgetsTheTerminal) {
   EXPECT_EQ(Take(), "\r\nC");
 }
 
-TEST_F(TerminalScreenTest, HandOverFlushesWhatIsLeftInOneWrite) {
+TEST_F(TerminalScreenTest, FlushSendsWhatIsLeftInOneWrite) {
   Put(1, 1, "A");
-  screen_->HandOver();
+  screen_->Flush();
   std::string packet(64, '\0');
   const ssize_t got = recv(sockets_[1], &packet[0], packet.size(), 0);
   ASSERT_GT(got, 0);
@@ -260,7 +259,8 @@ TEST_F(TerminalScreenTest, WithoutTerminalInputTheCursorIsAssumed) {
 
 // On a terminal whose output processing turns CR into LF, or drops a CR in
 // the first column, a CR does not move the cursor exactly; the screen looks
-// at the settings again after each child, which may change them.
+// at the settings again whenever it forgets the terminal (after each child,
+// which may change them).
 TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
@@ -289,7 +289,7 @@ TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
   for (const Case& c : cases) {
     settings.c_oflag = c.oflag;
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
-    screen.TakeBack();
+    screen.ForgetTerminal();
     screen.PlaceCursor({3, 5});
     screen.Flush();
     ASSERT_GT(read(master, &seen[0], seen.size()), 0) << c.name;
@@ -403,7 +403,7 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
     TerminalScreen screen(output, nullptr);
     StreamKeyboard keyboard(input);
     PosixFileSystem files;
-    PosixCommandInterpreter interpreter(nullptr, &screen);
+    PosixCommandInterpreter interpreter(nullptr);
     Console console(screen, keyboard);
     EXPECT_EQ(RunDialogue(console, files, interpreter), 0);
     screen.Flush();

@@ -8,8 +8,8 @@
 #include "console/console.h"
 #include "dialogue/driver.h"
 #include "gtest/gtest.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/posix/stream_keyboard.h"
+#include "platform/posix/files.h"
+#include "platform/posix/keyboards.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {

@@ -265,6 +265,26 @@ TEST_F(DriverTest, TheEndOfRedirectedInputIsAFatalEndWithoutAWait) {
             (std::vector<std::string>{kBanner, "EREHT OLLEH"}));
 }
 
+TEST(RedirectedInputTest, ALastLineWithoutALineEndIsStillAPhrase) {
+  FakeMachine with_line_end;
+  FakeMachine without_line_end;
+  with_line_end.keyboard.console = false;
+  without_line_end.keyboard.console = false;
+  with_line_end.keyboard.Line("Hello there").Line("Good bye");
+  without_line_end.keyboard.Line("Hello there").Type("Good bye");
+  ASSERT_EQ(with_line_end.Run(), 0);
+  ASSERT_EQ(without_line_end.Run(), 0);
+  EXPECT_EQ(without_line_end.SpokenTexts(),
+            (std::vector<std::string>{kBanner, "EREHT OLLEH", "EYB DOOG"}));
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(without_line_end.screen.Row(row), with_line_end.screen.Row(row))
+        << "row " << row;
+  }
+  EXPECT_EQ(without_line_end.screen.TrimmedRow(18),
+            "Input past end of file in line 0 of module MORVELIN at address "
+            "0D4E:0312");
+}
+
 TEST_F(DriverTest, AFatalEndOnTheConsoleWaitsForAKey) {
   keyboard.keys_after_drop.push_back(CharacterKey(' '));
   ASSERT_EQ(machine.Run(), 0);  // the keyboard ends at once

@@ -269,6 +269,68 @@ TEST_F(LineEditorTest, RedirectedInputTakesEditingBytesLiterally) {
   EXPECT_EQ(Line(), "a\tb\x1b");
 }
 
+// Input that stops in the middle of the window's last row, long enough to
+// wrap or not: the fatal end that follows must still be on the screen.
+class InputEndingMidLineTest : public LineEditorTest,
+                               public ::testing::WithParamInterface<int> {
+ protected:
+  // Where the fatal report stands: 0 if it is not on the screen.
+  int ReportRow() const {
+    for (int row = 1; row <= 25; ++row) {
+      if (screen.TrimmedRow(row) == kReport) return row;
+    }
+    return 0;
+  }
+
+  const std::string kReport =
+      "Input past end of file in line 0 of module MORVELIN at address "
+      "0D4E:0312";
+};
+
+TEST_P(InputEndingMidLineTest, RedirectedInputTakesTheLastLineAsALine) {
+  const int length = GetParam();
+  const int kept = length < 255 ? length : 255;
+  keyboard.console = false;
+  GoToRow(25);
+  keyboard.Type(Repeat('m', length));
+  ASSERT_EQ(Read(""), LineResult::kLine);
+  EXPECT_EQ(Line(), Repeat('m', kept));
+  EXPECT_EQ(console.Cursor().row, 25);
+  EXPECT_EQ(console.Cursor().column, 1);
+  ASSERT_EQ(Read(""), LineResult::kInputEnded);
+  console.FatalEnd(Failure::kInputPastEndOfFile, FailureSite::kReadLine);
+
+  // Bottom up: the report, the second prompt, then the line as it was shown.
+  EXPECT_EQ(ReportRow(), 24);
+  EXPECT_EQ(screen.TrimmedRow(25), "");
+  EXPECT_EQ(screen.TrimmedRow(23), ":-)");
+  const int line_rows = (4 + kept + 79) / 80;
+  std::string shown;
+  for (int row = 23 - line_rows; row < 23; ++row) shown += screen.Row(row);
+  EXPECT_EQ(shown.substr(0, 4 + kept), ":-) " + Repeat('m', kept));
+  EXPECT_EQ(console.Cursor().row, 25);
+  EXPECT_EQ(screen.cursor.row, 25);
+}
+
+TEST_P(InputEndingMidLineTest, TheKeyboardEndingMidLineKeepsTheCursorOnScreen) {
+  const int length = GetParam();
+  GoToRow(25);
+  keyboard.Type(Repeat('k', length));
+  ASSERT_EQ(Read(""), LineResult::kInputEnded);
+  EXPECT_LE(console.Cursor().row, 25);
+  console.FatalEnd(Failure::kInputPastEndOfFile, FailureSite::kReadLine);
+  EXPECT_NE(ReportRow(), 0);
+  EXPECT_LE(console.Cursor().row, 25);
+  EXPECT_LE(screen.cursor.row, 25);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEditor, InputEndingMidLineTest,
+                         ::testing::Values(1, 75, 76, 77, 78, 79, 80, 156, 157,
+                                           255, 300),
+                         [](const auto& info) {
+                           return "Length" + std::to_string(info.param);
+                         });
+
 TEST_F(LineEditorTest, TheEndOfInputEndsTheLine) {
   for (bool console_keyboard : {true, false}) {
     keyboard.console = console_keyboard;

@@ -197,8 +197,7 @@ TEST_F(SpeakTextTest, AFailedStepIsNotRetried) {
 TEST_F(SpeakTextTest, AFailureOutsideTheHandOffIsNotCaught) {
   ASSERT_FALSE(session.notice.IsArmed());
   machine.keyboard.console = false;
-  EXPECT_EQ(session.notice.Handle(machine.console, Failure::kDiskFull,
-                                  FailureSite::kCloseSpeechFile),
+  EXPECT_EQ(session.Fail(Failure::kDiskFull, FailureSite::kCloseSpeechFile),
             Flow::kEndProgram);
   EXPECT_EQ(machine.NoticeCount(), 0);
   EXPECT_EQ(machine.screen.TrimmedRow(6),

@@ -1,0 +1,37 @@
+#ifndef MORVELIN_PLATFORM_POSIX_END_OF_RUN_NOTES_H_
+#define MORVELIN_PLATFORM_POSIX_END_OF_RUN_NOTES_H_
+
+#include <time.h>
+
+#include <cstddef>
+
+namespace morvelin {
+
+// What the program has to tell the user about the run that its own screen
+// cannot show: that no reader script was found, or a problem the reader
+// script recorded. Collected while the dialogue runs and printed on stderr
+// once the terminal is put back, so nothing lands under the dialogue.
+
+// Keeps a copy of `line` (cut at kMaxNoteLength bytes) unless the same line
+// is already kept; a note past the last free place is dropped.
+constexpr size_t kMaxNotes = 8;
+constexpr size_t kMaxNoteLength = 240;
+void AddEndOfRunNote(const char* line);
+
+// The file in which the reader script records why the last text could not
+// be heard: $XDG_STATE_HOME/morvelin/reader-note, with ~/.local/state for
+// an unset or relative XDG_STATE_HOME. False when neither gives a path or
+// it does not fit `size` bytes.
+bool ReaderNotePath(char* path, size_t size);
+
+// Adds every non-empty line of the reader's note file, if there is one and
+// it was written at `since` or later: a note left by an earlier run is not
+// about this one.
+void AddReaderNotes(time_t since);
+
+// Writes each kept note as "morvelin: LINE\n" to `fd` and forgets them.
+void PrintEndOfRunNotes(int fd);
+
+}  // namespace morvelin
+
+#endif  // MORVELIN_PLATFORM_POSIX_END_OF_RUN_NOTES_H_

@@ -1,0 +1,181 @@
+#include "platform/posix/signals.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+
+#include <string>
+
+#include "platform/posix/files.h"
+#include "platform/posix/vt.h"
+#include "platform/posix/write_all.h"
+
+namespace morvelin {
+namespace {
+
+// Break from outside.
+volatile sig_atomic_t interrupted = 0;
+bool interrupt_flag_installed = false;
+sigset_t starting_mask;
+sigset_t waiting_mask;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+// The way out, and stop and continue.
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+
+// Built before any handler is installed, so a handler only copies bytes out.
+char restore_sequences[64];
+size_t restore_length = 0;
+int screen_descriptor = -1;
+int settings_descriptor = -1;
+bool have_original = false;
+termios original_settings;
+volatile sig_atomic_t continued = 0;
+
+void RestoreSettingsAndLook() {
+  if (screen_descriptor >= 0) {
+    WriteAll(screen_descriptor, restore_sequences, restore_length);
+  }
+  if (have_original) {
+    tcsetattr(settings_descriptor, TCSANOW, &original_settings);
+  }
+}
+
+void RestoreFromAnywhere() {
+  RestoreSettingsAndLook();
+  RemoveLeftoverFile();
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  termios at_stop;
+  const bool have_at_stop =
+      have_original && tcgetattr(settings_descriptor, &at_stop) == 0;
+  RestoreSettingsAndLook();
+  // SIGTSTP is blocked while this runs: raised again with the default
+  // action and then let through, it stops the program right here.
+  struct sigaction stop = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours;
+  const bool saved = sigaction(SIGTSTP, &stop, &ours) == 0;
+  raise(SIGTSTP);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  // Continued (or never stopped, in an orphaned process group).
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  if (saved) sigaction(SIGTSTP, &ours, nullptr);
+  if (have_at_stop) tcsetattr(settings_descriptor, TCSANOW, &at_stop);
+  continued = 1;
+  errno = saved_errno;
+}
+
+void OnFatalSignal(int signal_number) {
+  const int saved_errno = errno;
+  RestoreFromAnywhere();
+  // The signal is blocked while this runs; once the handler returns it is
+  // delivered again with the default action, which ends the program (a
+  // faulting instruction simply faults again).
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+// A handler during which the fatal signals and a stop wait until the
+// terminal is settled. No SA_RESTART: a wait for a key ends, so that the
+// keyboard looks at what happened.
+struct sigaction WithFatalSignalsHeld(void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kFatalSignals) {
+    sigaddset(&action.sa_mask, signal_number);
+  }
+  sigaddset(&action.sa_mask, SIGTSTP);
+  action.sa_flags = 0;
+  return action;
+}
+
+}  // namespace
+
+bool InstallInterruptFlag() {
+  if (interrupt_flag_installed) return true;
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  if (sigprocmask(SIG_BLOCK, &blocked, &starting_mask) != 0) return false;
+  waiting_mask = starting_mask;
+  sigdelset(&waiting_mask, SIGINT);
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a wait for a key returns EINTR and the flag is seen.
+  action.sa_flags = 0;
+  if (sigaction(SIGINT, &action, nullptr) != 0) {
+    sigprocmask(SIG_SETMASK, &starting_mask, nullptr);
+    return false;
+  }
+  interrupt_flag_installed = true;
+  return true;
+}
+
+bool TakeInterrupt() {
+  if (interrupted == 0) return false;
+  interrupted = 0;
+  return true;
+}
+
+void ClearInterrupt() { interrupted = 0; }
+
+const sigset_t* StartingSignalMask() {
+  return interrupt_flag_installed ? &starting_mask : nullptr;
+}
+
+const sigset_t* WaitingSignalMask() {
+  return interrupt_flag_installed ? &waiting_mask : nullptr;
+}
+
+void PrepareTerminalRestore(int screen_fd, int settings_fd,
+                            const termios* original) {
+  std::string sequences;
+  AppendTerminalRestore(&sequences);
+  restore_length = sequences.size() < sizeof restore_sequences
+                       ? sequences.size()
+                       : sizeof restore_sequences;
+  memcpy(restore_sequences, sequences.data(), restore_length);
+  screen_descriptor = screen_fd;
+  settings_descriptor = settings_fd;
+  have_original = original != nullptr;
+  if (original != nullptr) original_settings = *original;
+}
+
+bool InstallFatalSignalHandlers() {
+  const struct sigaction action = WithFatalSignalsHeld(OnFatalSignal);
+  bool all_installed = true;
+  for (int signal_number : kFatalSignals) {
+    if (sigaction(signal_number, &action, nullptr) != 0) all_installed = false;
+  }
+  return all_installed;
+}
+
+void RestoreTerminal() { RestoreFromAnywhere(); }
+
+bool InstallStopHandler() {
+  const struct sigaction action = WithFatalSignalsHeld(OnStop);
+  return sigaction(SIGTSTP, &action, nullptr) == 0;
+}
+
+bool TakeTerminalContinued() {
+  if (continued == 0) return false;
+  continued = 0;
+  return true;
+}
+
+}  // namespace morvelin

@@ -1,0 +1,61 @@
+#ifndef MORVELIN_PLATFORM_POSIX_SIGNALS_H_
+#define MORVELIN_PLATFORM_POSIX_SIGNALS_H_
+
+#include <signal.h>
+#include <termios.h>
+
+namespace morvelin {
+
+// The program's signal handlers and the state they share with the main
+// flow. A handler only sets a flag, or puts the terminal back with bytes and
+// settings prepared before it was installed. Besides what is here a handler
+// runs WriteAll (write_all.h) and RemoveLeftoverFile (files.h, which keeps
+// the record of the program's own file beside the rule for deleting it),
+// both async-signal-safe.
+
+// Break from outside: a SIGINT (kill -INT; in raw mode Ctrl-C is only a
+// key) counts as Break. The handler only sets a flag. Once installed,
+// SIGINT is blocked except inside a wait for input (WaitForInput,
+// keyboards.h), which lets it through atomically with the wait: a SIGINT
+// that comes after the keyboard looked at the flag, but before it started
+// waiting, ends that wait instead of being noticed only after the next key.
+bool InstallInterruptFlag();
+// True once per SIGINT received since the last call.
+bool TakeInterrupt();
+// Forgets an interrupt not yet taken.
+void ClearInterrupt();
+// The signal mask the program started with, for a child program; null
+// before InstallInterruptFlag.
+const sigset_t* StartingSignalMask();
+// The mask inside a wait for input: the starting one with SIGINT let
+// through; null before InstallInterruptFlag.
+const sigset_t* WaitingSignalMask();
+
+// The way out: however the program ends, the terminal gets its original
+// settings back, no scroll region, default colours, autowrap on, the cursor
+// shown in its normal shape, and the leftover speech file is deleted.
+//
+// What to restore: `screen_fd` receives the control sequences (-1: the
+// output is no terminal), `settings_fd` gets `original` back (null: the
+// settings were not changed). Call before changing anything.
+void PrepareTerminalRestore(int screen_fd, int settings_fd,
+                            const termios* original);
+// SIGTERM, SIGHUP, SIGQUIT, SIGPIPE and the crash signals restore, then
+// end the program by the same signal.
+bool InstallFatalSignalHandlers();
+// The normal way out; the screen and the cursor position stay as they are.
+void RestoreTerminal();
+
+// Stop and continue: SIGTSTP from outside (kill -TSTP; in raw mode Ctrl-Z
+// is only a key) puts the terminal back as for an end (the speech file
+// stays), the program stops, and when it is continued the terminal gets the
+// settings it had at the stop again and the screen is told
+// (TakeTerminalContinued) that the terminal may now show anything. Install
+// after PrepareTerminalRestore.
+bool InstallStopHandler();
+// True once after each continue since the last call.
+bool TakeTerminalContinued();
+
+}  // namespace morvelin
+
+#endif  // MORVELIN_PLATFORM_POSIX_SIGNALS_H_

@@ -1,0 +1,75 @@
+#ifndef MORVELIN_PLATFORM_POSIX_VT_H_
+#define MORVELIN_PLATFORM_POSIX_VT_H_
+
+#include <cstdint>
+#include <string>
+
+#include "console/screen.h"
+
+namespace morvelin {
+
+// The terminal's control sequences: those the program sends, one function
+// each, appended to an output buffer, and the one answer it reads back (the
+// cursor report). Rows and columns count from 1.
+
+// CUP: cursor to (row, column), a 1 left out as the sequence allows.
+void AppendCursorPosition(std::string* out, unsigned row, unsigned column);
+// CUF / CUB: cursor `count` columns right or left within its row.
+void AppendCursorForward(std::string* out, unsigned count);
+void AppendCursorBackward(std::string* out, unsigned count);
+
+// The SGR parameters of PC colours: foreground 30-37 / 90-97, background
+// 40-47; and of the terminal's own default background.
+unsigned SgrForeground(uint8_t pc_colour);
+unsigned SgrBackground(uint8_t pc_colour);
+constexpr unsigned kSgrReset = 0;
+constexpr unsigned kSgrDefaultBackground = 49;
+// SGR with these parameters, in order.
+void AppendSgr(std::string* out, const unsigned* parameters, unsigned count);
+// SGR for a PC attribute: foreground and background.
+void AppendColours(std::string* out, Attribute attribute);
+// SGR 0: the terminal's default colours and no other rendition.
+void AppendDefaultColours(std::string* out);
+// DECSTBM: scrolling confined to rows top..bottom (moves the cursor home).
+void AppendScrollRegion(std::string* out, unsigned top, unsigned bottom);
+// DECSTBM without margins: the whole terminal scrolls again.
+void AppendResetScrollRegion(std::string* out);
+// ECH: erases `count` cells from the cursor on, in the current background,
+// without moving the cursor.
+void AppendEraseCharacters(std::string* out, unsigned count);
+// ED 2: erases the whole terminal.
+void AppendEraseDisplay(std::string* out);
+// DECTCEM.
+void AppendShowCursor(std::string* out);
+void AppendHideCursor(std::string* out);
+// DECSCUSR: a blinking underline or block, like the PC's cursor.
+void AppendCursorShape(std::string* out, CursorShape shape);
+// DECSCUSR 0: the terminal user's own cursor shape.
+void AppendNormalCursorShape(std::string* out);
+// DSR 6: asks the terminal to report the cursor position.
+void AppendCursorQuery(std::string* out);
+// DECSC / DECRC: cursor position saved and restored.
+void AppendSaveCursor(std::string* out);
+void AppendRestoreCursor(std::string* out);
+void AppendBell(std::string* out);
+
+// DECAWM on: text that reaches the last column wraps onto the next row.
+void AppendAutowrapOn(std::string* out);
+
+// Everything that puts a terminal back in its usual state, keeping the
+// cursor where it is: no scroll region, default colours, autowrap on, cursor
+// shown in its normal shape. (The screen itself never needs autowrap either
+// way: it never writes past column 80 and places the cursor anew after
+// filling it. Autowrap is turned on at the end only because a reader script
+// may have turned it off, and the shell expects it on.)
+void AppendTerminalRestore(std::string* out);
+
+// Finds the terminal's answer to a cursor query, ESC [ row ; column R, in
+// bytes read from the terminal, and cuts it out, leaving every other byte
+// (keys typed meanwhile) in order. False, and nothing changed, when the
+// bytes hold no complete answer.
+bool ExtractCursorReport(std::string* bytes, unsigned* row, unsigned* column);
+
+}  // namespace morvelin
+
+#endif  // MORVELIN_PLATFORM_POSIX_VT_H_

@@ -1,0 +1,227 @@
+#include "platform/posix/child_program.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/posix/keyboards.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/terminal_screen.h"
+#include "tests/posix/temp_dir.h"
+
+namespace morvelin {
+namespace {
+
+// A command interpreter that records the signals it starts with blocked.
+// Not a shell: the shell clears its signal mask when it starts.
+const char kMaskRecorder[] =
+    "#!/usr/bin/env python3\n"
+    "import os, signal\n"
+    "blocked = signal.pthread_sigmask(signal.SIG_BLOCK, [])\n"
+    "open('blocked.txt', 'w').write(str(int(signal.SIGINT in blocked)))\n"
+    "if os.environ.get('MORVELIN_TEST_INTERRUPT'):\n"
+    "    os.kill(os.getppid(), signal.SIGINT)\n";
+
+// A command interpreter standing in for the real one: it records its
+// arguments, the speech file as it finds it, one environment variable and
+// which signals it starts with ignored.
+const char kRecorder[] =
+    "#!/bin/sh\n"
+    "printf '%s\\n' \"$@\" > args.txt\n"
+    "cat MORVELIN.TMP > seen.txt 2>/dev/null || echo missing > seen.txt\n"
+    "printf '%s' \"$MORVELIN_TEST_MARK\" > mark.txt\n"
+    "grep SigIgn /proc/$$/status > ignored.txt 2>/dev/null || true\n";
+
+class PosixCommandInterpreterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* comspec = getenv("COMSPEC");
+    if (comspec != nullptr) saved_comspec_ = comspec;
+    had_comspec_ = comspec != nullptr;
+    const char* path = getenv("PATH");
+    saved_path_ = path != nullptr ? path : "";
+    WriteFile(dir_.Path("recorder"), kRecorder, 0755);
+  }
+  void TearDown() override {
+    if (had_comspec_) {
+      setenv("COMSPEC", saved_comspec_.c_str(), 1);
+    } else {
+      unsetenv("COMSPEC");
+    }
+    setenv("PATH", saved_path_.c_str(), 1);
+    unsetenv("MORVELIN_TEST_MARK");
+  }
+
+  TempDir dir_;
+  PosixCommandInterpreter interpreter_{nullptr};
+  std::string saved_comspec_;
+  bool had_comspec_ = false;
+  std::string saved_path_;
+};
+
+TEST_F(PosixCommandInterpreterTest, ComspecGetsSlashCAndTheScript) {
+  ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
+  ASSERT_EQ(setenv("MORVELIN_TEST_MARK", "inherited", 1), 0);
+  WriteFile("MORVELIN.TMP", "EREHT OLLEH\r\n");
+  EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
+  EXPECT_EQ(ReadFile("args.txt"), "/C\nREADTEMP.BAT\n");
+  EXPECT_EQ(ReadFile("seen.txt"), "EREHT OLLEH\r\n");
+  EXPECT_EQ(ReadFile("mark.txt"), "inherited");
+}
+
+TEST_F(PosixCommandInterpreterTest, ChildStartsWithInterruptsNotIgnored) {
+  if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc";
+  ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
+  struct sigaction before = {};
+  ASSERT_EQ(sigaction(SIGINT, nullptr, &before), 0);
+  EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
+  const std::string line = ReadFile("ignored.txt");
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGINT - 1)), 0u);
+  EXPECT_EQ(mask & (1ull << (SIGQUIT - 1)), 0u);
+  // The program's own handling of SIGINT is back once the child is done.
+  struct sigaction after = {};
+  ASSERT_EQ(sigaction(SIGINT, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST_F(PosixCommandInterpreterTest, InterruptsAreBlockedForTheProgramOnly) {
+  if (access("/usr/bin/env", X_OK) != 0 ||
+      system("python3 -c '' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no python3";
+  }
+  ASSERT_TRUE(InstallInterruptFlag());
+  ClearInterrupt();
+  WriteFile(dir_.Path("mask_recorder"), kMaskRecorder, 0755);
+  ASSERT_EQ(setenv("COMSPEC", dir_.Path("mask_recorder").c_str(), 1), 0);
+  ASSERT_EQ(setenv("MORVELIN_TEST_INTERRUPT", "1", 1), 0);
+  EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
+  unsetenv("MORVELIN_TEST_INTERRUPT");
+  EXPECT_EQ(ReadFile("blocked.txt"), "0");
+  // The SIGINT sent while the child ran was ignored, and stays so: it is
+  // not left pending to count as Break at the next wait.
+  sigset_t pending;
+  ASSERT_EQ(sigpending(&pending), 0);
+  EXPECT_FALSE(sigismember(&pending, SIGINT));
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_EQ(WaitForInput(fds[0], 10), 0);
+  EXPECT_FALSE(TakeInterrupt());
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(PosixCommandInterpreterTest, ComspecThatCannotRunIsIllegalFunctionCall) {
+  WriteFile(dir_.Path("not-executable"), "#!/bin/sh\n", 0644);
+  for (const std::string& program :
+       {dir_.Path("missing"), dir_.Path("not-executable"), dir_.path(),
+        std::string()}) {
+    ASSERT_EQ(setenv("COMSPEC", program.c_str(), 1), 0);
+    EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"),
+              Failure::kIllegalFunctionCall)
+        << "COMSPEC=" << program;
+  }
+}
+
+TEST_F(PosixCommandInterpreterTest, WithoutComspecTheShellFindsTheScript) {
+  ASSERT_EQ(unsetenv("COMSPEC"), 0);
+  ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
+  WriteFile(dir_.Path("bin/READTEMP.BAT"),
+            "#!/bin/sh\necho \"$0 $#\" > ran.txt\n", 0755);
+  ASSERT_EQ(setenv("PATH", (dir_.Path("bin") + ":" + saved_path_).c_str(), 1),
+            0);
+  EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
+  EXPECT_EQ(ReadFile("ran.txt"), dir_.Path("bin/READTEMP.BAT") + " 0\n");
+}
+
+TEST_F(PosixCommandInterpreterTest, MissingScriptIsNoFailure) {
+  ASSERT_EQ(unsetenv("COMSPEC"), 0);
+  ASSERT_EQ(setenv("PATH", dir_.path().c_str(), 1), 0);
+  EXPECT_EQ(interpreter_.RunScript("NOSUCH.BAT"), Failure::kNone);
+}
+
+TEST_F(PosixCommandInterpreterTest, RunsWithNoFileDescriptorToSpare) {
+  ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
+  rlimit saved = {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  // Close-on-exec, so that the child, once running, has room again.
+  std::vector<int> taken;
+  for (int fd; (fd = fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0;) taken.push_back(fd);
+  ASSERT_EQ(errno, EMFILE);
+  const Failure failure = interpreter_.RunScript("READTEMP.BAT");
+  for (int fd : taken) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(failure, Failure::kNone);
+  EXPECT_EQ(ReadFile("args.txt"), "/C\nREADTEMP.BAT\n");
+}
+
+// The screen is no part of a child's run: the console flushes it before
+// the child and asks it for the cursor afterwards, and that is all it takes.
+TEST_F(PosixCommandInterpreterTest, ScreenNeedsNothingButTheConsolesCalls) {
+  ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  TerminalScreen screen(fds[1], nullptr);
+  screen.SwitchMode(80, 25);
+  screen.Flush();
+  char buffer[64];
+  ASSERT_GT(read(fds[0], buffer, sizeof buffer), 0);
+  EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
+  // Nothing is written for the child: the console's flush before it is the
+  // one write of that update.
+  EXPECT_EQ(read(fds[0], buffer, sizeof buffer), -1);
+  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_EQ(screen.Pending(), "");
+  // Asked for the cursor after the child, the screen sets margins and
+  // colours again.
+  screen.ReadCursor({1, 1});
+  ASSERT_GT(read(fds[0], buffer, sizeof buffer), 0);
+  const uint8_t glyph = 'A';
+  screen.PutGlyphs(1, 1, &glyph, 1, MakeAttribute(7, 1));
+  EXPECT_EQ(screen.Pending(), "\x1b[r\x1b[0;37;44mA");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(FindComspecTest, FirstEntryBeginningWithComspecEquals) {
+  struct Case {
+    std::vector<const char*> environment;
+    const char* found;
+  };
+  const Case cases[] = {
+      {{"PATH=/bin", "COMSPEC=/first", "COMSPEC=/second"}, "/first"},
+      {{"comspec=/lower", "XCOMSPEC=/x", "COMSPEC"}, nullptr},
+      {{"COMSPEC="}, ""},
+      {{}, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> environment;
+    for (const char* entry : c.environment) {
+      environment.push_back(const_cast<char*>(entry));
+    }
+    environment.push_back(nullptr);
+    const char* found = FindComspec(environment.data());
+    if (c.found == nullptr) {
+      EXPECT_EQ(found, nullptr);
+    } else {
+      ASSERT_NE(found, nullptr);
+      EXPECT_STREQ(found, c.found);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvelin

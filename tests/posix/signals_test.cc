@@ -1,0 +1,208 @@
+#include "platform/posix/signals.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "platform/posix/files.h"
+#include "platform/posix/terminal_mode.h"
+#include "platform/posix/terminal_screen.h"
+#include "platform/posix/vt.h"
+#include "platform/posix/write_all.h"
+#include "tests/posix/temp_dir.h"
+
+namespace morvelin {
+namespace {
+
+// A pseudo-terminal whose settings the program changes in a child process,
+// and a pipe that stands in for the screen.
+class TerminalRestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    ASSERT_EQ(pipe(screen_), 0);
+  }
+  void TearDown() override {
+    close(screen_[0]);
+    if (screen_[1] >= 0) close(screen_[1]);
+    close(slave_);
+    close(master_);
+  }
+
+  // Runs `end` in a child that has put the terminal into raw mode and
+  // created the speech file; returns its wait status.
+  int RunChild(void (*end)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+      rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      TerminalMode mode(slave_);
+      if (!mode.EnterRaw()) _exit(90);
+      PrepareTerminalRestore(screen_[1], slave_, &mode.Original());
+      if (!InstallFatalSignalHandlers()) _exit(91);
+      const int fd = open("MORVELIN.TMP", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      struct stat created = {};
+      if (fd < 0 || fstat(fd, &created) != 0) _exit(92);
+      close(fd);
+      RememberLeftoverFile("MORVELIN.TMP", created.st_dev, created.st_ino);
+      end();
+      _exit(0);
+    }
+    close(screen_[1]);
+    screen_[1] = -1;
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    return status;
+  }
+
+  void ExpectRestored() {
+    std::string expected;
+    AppendTerminalRestore(&expected);
+    char buffer[256];
+    const ssize_t got = read(screen_[0], buffer, sizeof buffer);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), expected);
+    termios after = {};
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
+    EXPECT_EQ(after.c_cflag, before_.c_cflag);
+    EXPECT_FALSE(Exists("MORVELIN.TMP"));
+  }
+
+  TempDir dir_;
+  int master_ = -1;
+  int slave_ = -1;
+  int screen_[2] = {-1, -1};
+  termios before_ = {};
+};
+
+TEST_F(TerminalRestoreTest, NormalEnd) {
+  const int status = RunChild([] { RestoreTerminal(); });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectRestored();
+}
+
+TEST_F(TerminalRestoreTest, RawModeReallyChangesTheSettings) {
+  const int status = RunChild([] { _exit(0); });
+  ASSERT_TRUE(WIFEXITED(status));
+  termios after = {};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(after.c_iflag & (ICRNL | IXON), 0u);
+}
+
+// Whatever the pipe holds now (its writer may still be open).
+std::string ReadAvailable(int fd) {
+  std::string bytes;
+  char buffer[256];
+  pollfd ready = {fd, POLLIN, 0};
+  while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  return bytes;
+}
+
+TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
+  const pid_t child = fork();
+  if (child == 0) {
+    // A stop takes effect only outside an orphaned process group.
+    setpgid(0, 0);
+    TerminalMode mode(slave_);
+    if (!mode.EnterRaw()) _exit(90);
+    PrepareTerminalRestore(screen_[1], slave_, &mode.Original());
+    if (!InstallStopHandler()) _exit(91);
+    const int fd = open("MORVELIN.TMP", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) _exit(92);
+    close(fd);
+    TerminalScreen screen(screen_[1], nullptr);
+    screen.PlaceCursor({11, 5});
+    screen.ShowCursor(CursorShape::kBlock);
+    screen.Flush();
+    screen.CatchUpAfterStop();  // no stop yet: nothing
+    if (!screen.Pending().empty()) _exit(93);
+    raise(SIGTSTP);
+    termios now = {};
+    if (tcgetattr(slave_, &now) != 0 || (now.c_lflag & ICANON) != 0) {
+      _exit(94);
+    }
+    // The cursor comes back where and as it was; once.
+    WriteAll(screen_[1], "|", 1);
+    screen.CatchUpAfterStop();
+    screen.CatchUpAfterStop();
+    _exit(0);
+  }
+  close(screen_[1]);
+  screen_[1] = -1;
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  // While stopped: the terminal as it was, the speech file still there.
+  std::string restore;
+  AppendTerminalRestore(&restore);
+  const std::string before_stop = ReadAvailable(screen_[0]);
+  ASSERT_GE(before_stop.size(), restore.size());
+  EXPECT_EQ(before_stop.substr(before_stop.size() - restore.size()), restore);
+  termios stopped = {};
+  ASSERT_EQ(tcgetattr(slave_, &stopped), 0);
+  EXPECT_EQ(stopped.c_lflag, before_.c_lflag);
+  EXPECT_EQ(stopped.c_iflag, before_.c_iflag);
+  EXPECT_TRUE(Exists("MORVELIN.TMP"));
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadAvailable(screen_[0]), "|\x1b[r\x1b[11;5H\x1b[1 q\x1b[?25h");
+}
+
+struct SignalCase {
+  const char* name;
+  int signal_number;
+  void (*end)();
+};
+
+TEST_F(TerminalRestoreTest, FatalSignalsRestoreAndEndByTheSameSignal) {
+  static const SignalCase cases[] = {
+      {"SIGTERM", SIGTERM, [] { raise(SIGTERM); }},
+      {"SIGHUP", SIGHUP, [] { raise(SIGHUP); }},
+      {"SIGQUIT", SIGQUIT, [] { raise(SIGQUIT); }},
+      {"SIGPIPE", SIGPIPE, [] { raise(SIGPIPE); }},
+      {"SIGSEGV", SIGSEGV, [] { raise(SIGSEGV); }},
+      {"SIGBUS", SIGBUS, [] { raise(SIGBUS); }},
+      {"SIGFPE", SIGFPE, [] { raise(SIGFPE); }},
+      {"SIGILL", SIGILL, [] { raise(SIGILL); }},
+      {"abort", SIGABRT, [] { std::abort(); }},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const int status = RunChild(c.end);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    ExpectRestored();
+  }
+}
+
+}  // namespace
+}  // namespace morvelin

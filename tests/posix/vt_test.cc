@@ -1,0 +1,123 @@
+#include "platform/posix/vt.h"
+
+#include <string>
+
+#include "gtest/gtest.h"
+
+namespace morvelin {
+namespace {
+
+TEST(VtSequencesTest, ExactBytes) {
+  struct Case {
+    const char* name;
+    void (*append)(std::string*);
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"CUP", [](std::string* o) { AppendCursorPosition(o, 25, 80); },
+       "\x1b[25;80H"},
+      {"CUP home", [](std::string* o) { AppendCursorPosition(o, 1, 1); },
+       "\x1b[H"},
+      {"CUP column 1", [](std::string* o) { AppendCursorPosition(o, 7, 1); },
+       "\x1b[7H"},
+      {"CUP row 1", [](std::string* o) { AppendCursorPosition(o, 1, 9); },
+       "\x1b[;9H"},
+      {"CUF by one", [](std::string* o) { AppendCursorForward(o, 1); },
+       "\x1b[C"},
+      {"CUF", [](std::string* o) { AppendCursorForward(o, 12); }, "\x1b[12C"},
+      {"CUB by one", [](std::string* o) { AppendCursorBackward(o, 1); },
+       "\x1b[D"},
+      {"CUB", [](std::string* o) { AppendCursorBackward(o, 79); }, "\x1b[79D"},
+      {"SGR list",
+       [](std::string* o) {
+         const unsigned parameters[] = {kSgrReset, SgrForeground(15),
+                                        SgrBackground(1)};
+         AppendSgr(o, parameters, 3);
+       },
+       "\x1b[0;97;44m"},
+      {"default background",
+       [](std::string* o) { AppendSgr(o, &kSgrDefaultBackground, 1); },
+       "\x1b[49m"},
+      {"grey on blue",
+       [](std::string* o) { AppendColours(o, MakeAttribute(7, 1)); },
+       "\x1b[37;44m"},
+      {"grey on black",
+       [](std::string* o) { AppendColours(o, MakeAttribute(7, 0)); },
+       "\x1b[37;40m"},
+      {"red on cyan",
+       [](std::string* o) { AppendColours(o, MakeAttribute(4, 3)); },
+       "\x1b[31;46m"},
+      {"brown on magenta",
+       [](std::string* o) { AppendColours(o, MakeAttribute(6, 5)); },
+       "\x1b[33;45m"},
+      {"bright blue on brown",
+       [](std::string* o) { AppendColours(o, MakeAttribute(9, 6)); },
+       "\x1b[94;43m"},
+      {"white on red",
+       [](std::string* o) { AppendColours(o, MakeAttribute(15, 4)); },
+       "\x1b[97;41m"},
+      {"dark grey on green",
+       [](std::string* o) { AppendColours(o, MakeAttribute(8, 2)); },
+       "\x1b[90;42m"},
+      {"default colours", AppendDefaultColours, "\x1b[0m"},
+      {"scroll region", [](std::string* o) { AppendScrollRegion(o, 5, 25); },
+       "\x1b[5;25r"},
+      {"no scroll region", AppendResetScrollRegion, "\x1b[r"},
+      {"ECH", [](std::string* o) { AppendEraseCharacters(o, 80); }, "\x1b[80X"},
+      {"ED", AppendEraseDisplay, "\x1b[2J"},
+      {"show cursor", AppendShowCursor, "\x1b[?25h"},
+      {"hide cursor", AppendHideCursor, "\x1b[?25l"},
+      {"underline",
+       [](std::string* o) { AppendCursorShape(o, CursorShape::kUnderline); },
+       "\x1b[3 q"},
+      {"block",
+       [](std::string* o) { AppendCursorShape(o, CursorShape::kBlock); },
+       "\x1b[1 q"},
+      {"normal shape", AppendNormalCursorShape, "\x1b[0 q"},
+      {"DSR", AppendCursorQuery, "\x1b[6n"},
+      {"bell", AppendBell, "\a"},
+      {"autowrap on", AppendAutowrapOn, "\x1b[?7h"},
+      {"restore", AppendTerminalRestore,
+       "\x1b"
+       "7\x1b[r\x1b"
+       "8\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "before";
+    c.append(&out);
+    EXPECT_EQ(out, std::string("before") + c.bytes) << c.name;
+  }
+}
+
+TEST(CursorReportTest, FindsTheAnswerAndKeepsEverythingElse) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool found;
+    unsigned row, column;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"alone", "\x1b[12;34R", true, 12, 34, ""},
+      {"keys before and after", "ab\x1b[3;1Rcd", true, 3, 1, "abcd"},
+      {"after an arrow key", "\x1b[A\x1b[25;80R", true, 25, 80, "\x1b[A"},
+      {"after a key with parameters", "\x1b[3~\x1b[7;9R", true, 7, 9,
+       "\x1b[3~"},
+      {"not yet complete", "x\x1b[12;3", false, 0, 0, "x\x1b[12;3"},
+      {"no column", "\x1b[12R", false, 0, 0, "\x1b[12R"},
+      {"nothing", "hello", false, 0, 0, "hello"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.bytes;
+    unsigned row = 0, column = 0;
+    EXPECT_EQ(ExtractCursorReport(&bytes, &row, &column), c.found) << c.name;
+    EXPECT_EQ(bytes, c.rest) << c.name;
+    if (c.found) {
+      EXPECT_EQ(row, c.row) << c.name;
+      EXPECT_EQ(column, c.column) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvelin
