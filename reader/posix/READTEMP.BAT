@@ -126,6 +126,9 @@ run_engine() {
     status=0
     return
   fi
+  # An engine ended by a signal was stopped on purpose (Ctrl-C): nothing to
+  # note, and no other engine to try.
+  [ "$status" -le 128 ] || exit 0
   spoken=yes
   [ -z "$errors" ] || printf '%s\n' "$errors"
   reason=${errors%"$newline"}
