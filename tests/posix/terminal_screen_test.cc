@@ -306,7 +306,9 @@ TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
   close(master);
 }
 
-// The terminal's input is a pipe the test writes the answer into.
+// The terminal's input is a pipe. The terminal answers a query the way a
+// real one does: only once the query has arrived (the wait hook looks for
+// it), after the bytes typed before it.
 class CursorQueryTest : public TerminalScreenTest {
  protected:
   void SetUp() override {
@@ -317,17 +319,24 @@ class CursorQueryTest : public TerminalScreenTest {
     screen_ = new TerminalScreen(sockets_[0], input_);
     screen_->SwitchMode(80, 25);
     Take();
+    current_ = this;
+    SetBeforeWaitHook(AnswerOnceAsked);
   }
   void TearDown() override {
+    SetBeforeWaitHook(nullptr);
+    current_ = nullptr;
     TerminalScreenTest::TearDown();
     delete input_;
     close(input_fds_[0]);
     close(input_fds_[1]);
   }
-  void Answer(const std::string& bytes) {
+  // Bytes typed now, before any query.
+  void Type(const std::string& bytes) {
     ASSERT_EQ(write(input_fds_[1], bytes.data(), bytes.size()),
               static_cast<ssize_t>(bytes.size()));
   }
+  // What the terminal sends once it has the query.
+  void Answer(const std::string& bytes) { answer_ = bytes; }
   std::string QueryPacket() {
     std::string packet(64, '\0');
     const ssize_t got = recv(sockets_[1], &packet[0], packet.size(), 0);
@@ -337,10 +346,31 @@ class CursorQueryTest : public TerminalScreenTest {
 
   int input_fds_[2] = {-1, -1};
   TerminalInput* input_ = nullptr;
+  std::string answer_;
+
+ private:
+  static void AnswerOnceAsked() {
+    CursorQueryTest* test = current_;
+    if (test == nullptr || test->answer_.empty()) return;
+    char peek[64];
+    const ssize_t got = recv(test->sockets_[1], peek, sizeof peek,
+                             MSG_PEEK | MSG_DONTWAIT);
+    if (got <= 0 || std::string(peek, static_cast<size_t>(got))
+                            .find("\x1b[6n") == std::string::npos) {
+      return;
+    }
+    const std::string answer = test->answer_;
+    test->answer_.clear();
+    test->Type(answer);
+  }
+  static CursorQueryTest* current_;
 };
 
+CursorQueryTest* CursorQueryTest::current_ = nullptr;
+
 TEST_F(CursorQueryTest, AnswerIsReadAndKeysAroundItStayTypeAhead) {
-  Answer("ab\x1b[12;34R\x1b[A");
+  Type("ab");
+  Answer("c\x1b[12;34R\x1b[A");
   const CursorPosition at = screen_->ReadCursor({1, 1});
   EXPECT_EQ(QueryPacket(), "\x1b[6n\x1b[?25l");
   EXPECT_EQ(at.row, 12);
@@ -348,11 +378,26 @@ TEST_F(CursorQueryTest, AnswerIsReadAndKeysAroundItStayTypeAhead) {
   TerminalKeyboard keyboard(*input_);
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "a");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "b");
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "c");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Up}");
   // The terminal's cursor is known now: no move is needed to write there;
   // the colours, after a child, are set again from scratch.
   Put(12, 34, "x");
   EXPECT_EQ(Take(), "\x1b[0;37;44mx");
+}
+
+TEST_F(CursorQueryTest, KeysShapedLikeTheAnswerTypedBeforeTheQueryStayKeys) {
+  // Shift-F3 and Ctrl-F3, typed while the child ran.
+  Type("\x1b[1;2R\x1b[1;5R");
+  Answer("\x1b[9;7R");
+  const CursorPosition at = screen_->ReadCursor({1, 1});
+  EXPECT_EQ(at.row, 9);
+  EXPECT_EQ(at.column, 7);
+  TerminalKeyboard keyboard(*input_);
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Other}");
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Other}");
+  uint8_t byte = 0;
+  EXPECT_EQ(input_->ReadByte(0, &byte), TerminalInput::Status::kTimeout);
 }
 
 TEST_F(CursorQueryTest, PositionBeyondTheScreenIsClampedToIt) {
@@ -362,8 +407,8 @@ TEST_F(CursorQueryTest, PositionBeyondTheScreenIsClampedToIt) {
   EXPECT_EQ(at.column, 80);
 }
 
-TEST_F(CursorQueryTest, NoAnswerMeansTheAssumedPositionAndKeepsTheKeys) {
-  Answer("q");
+TEST_F(CursorQueryTest, NoAnswerMeansTheAssumedPositionAndNoMoreQueries) {
+  Type("q");
   const CursorPosition at = screen_->ReadCursor({4, 2});
   EXPECT_EQ(at.row, 4);
   EXPECT_EQ(at.column, 2);
@@ -373,6 +418,12 @@ TEST_F(CursorQueryTest, NoAnswerMeansTheAssumedPositionAndKeepsTheKeys) {
   EXPECT_EQ(QueryPacket(), "\x1b[6n\x1b[?25l");
   Put(4, 2, "x");  // margins, position and colours unknown after a child
   EXPECT_EQ(Take(), "\x1b[r\x1b[4;2H\x1b[0;37;44mx");
+  // A terminal that did not answer once is not asked again, nor waited for.
+  Answer("\x1b[1;1R");
+  const CursorPosition next = screen_->ReadCursor({5, 1});
+  EXPECT_EQ(next.row, 5);
+  EXPECT_EQ(next.column, 1);
+  EXPECT_EQ(Take(), "\x1b[?25l");  // no query; the look is set again
 }
 
 // The CSI sequences in `out` with a final byte in `finals`, as
