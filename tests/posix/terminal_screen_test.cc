@@ -353,10 +353,11 @@ class CursorQueryTest : public TerminalScreenTest {
     CursorQueryTest* test = current_;
     if (test == nullptr || test->answer_.empty()) return;
     char peek[64];
-    const ssize_t got = recv(test->sockets_[1], peek, sizeof peek,
-                             MSG_PEEK | MSG_DONTWAIT);
-    if (got <= 0 || std::string(peek, static_cast<size_t>(got))
-                            .find("\x1b[6n") == std::string::npos) {
+    const ssize_t got =
+        recv(test->sockets_[1], peek, sizeof peek, MSG_PEEK | MSG_DONTWAIT);
+    if (got <= 0 ||
+        std::string(peek, static_cast<size_t>(got)).find("\x1b[6n") ==
+            std::string::npos) {
       return;
     }
     const std::string answer = test->answer_;

@@ -103,16 +103,14 @@ TEST(CursorReportFilterTest, PicksTheAnswerAndPassesEverythingElse) {
   const Case cases[] = {
       {"alone", "\x1b[12;34R", true, 12, 34, "", 7},
       {"keys before", "ab\x1b[3;1R", true, 3, 1, "ab", 7},
-      {"after an arrow key", "\x1b[A\x1b[25;80R", true, 25, 80, "\x1b[A",
-       10},
-      {"after a key with parameters", "\x1b[3~\x1b[7;9R", true, 7, 9,
-       "\x1b[3~", 9},
+      {"after an arrow key", "\x1b[A\x1b[25;80R", true, 25, 80, "\x1b[A", 10},
+      {"after a key with parameters", "\x1b[3~\x1b[7;9R", true, 7, 9, "\x1b[3~",
+       9},
       {"a false start", "\x1b[1;\x1b[2;3R", true, 2, 3, "\x1b[1;", 9},
       {"not yet complete", "x\x1b[12;3", false, 0, 0, "x\x1b[12;3", 0},
       {"no column", "\x1b[12R", false, 0, 0, "\x1b[12R", 0},
       {"no row", "\x1b[;5R", false, 0, 0, "\x1b[;5R", 0},
-      {"too many digits", "\x1b[123456;1R", false, 0, 0, "\x1b[123456;1R",
-       0},
+      {"too many digits", "\x1b[123456;1R", false, 0, 0, "\x1b[123456;1R", 0},
       {"nothing", "hello", false, 0, 0, "hello", 0},
   };
   for (const Case& c : cases) {
