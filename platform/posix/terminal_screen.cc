@@ -290,30 +290,48 @@ void TerminalScreen::Repaint() {
 
 void TerminalScreen::RepaintRow(unsigned row) {
   const Cell* cells = cells_[row - 1];
+  // Blanks that end the row, or as many as this in a row, are erased and
+  // stepped over rather than drawn.
+  constexpr unsigned kErasedBlanks = 8;
+  const auto blanks_from = [cells](unsigned at, unsigned end) {
+    unsigned past = at;
+    while (past < end && cells[past - 1].glyph == ' ') ++past;
+    return past;
+  };
   unsigned column = 1;
   while (column <= kColumns) {
     const Attribute attribute = cells[column - 1].attribute;
     unsigned end = column;
-    bool blank = true;
-    while (end <= kColumns && cells[end - 1].attribute == attribute) {
-      if (cells[end - 1].glyph != ' ') blank = false;
-      ++end;
-    }
-    const unsigned count = end - column;
-    if (attribute == kDefaultAttribute) {
-      // Erased already, as the whole terminal was.
-    } else if (blank && end > kColumns) {
-      MoveTo(row, column);
-      UseColours(attribute);
-      AppendEraseCharacters(&out_, count);
-    } else {
-      uint8_t glyphs[kColumns];
-      for (unsigned i = 0; i < count; ++i) {
-        glyphs[i] = cells[column - 1 + i].glyph;
+    while (end <= kColumns && cells[end - 1].attribute == attribute) ++end;
+    // The default colours' cells are blank already: the whole terminal
+    // was erased.
+    unsigned at = attribute == kDefaultAttribute ? end : column;
+    while (at < end) {
+      const unsigned gap_end = blanks_from(at, end);
+      if (gap_end > at && (gap_end - at >= kErasedBlanks || gap_end > kColumns)) {
+        MoveTo(row, at);
+        UseColours(attribute);
+        AppendEraseCharacters(&out_, gap_end - at);
+        at = gap_end;
+        continue;
       }
-      MoveTo(row, column);
+      unsigned stop = gap_end;
+      while (stop < end) {
+        const unsigned past = blanks_from(stop, end);
+        if (past == stop) {
+          ++stop;
+        } else if (past - stop >= kErasedBlanks || past > kColumns) {
+          break;
+        } else {
+          stop = past;
+        }
+      }
+      uint8_t glyphs[kColumns];
+      for (unsigned i = at; i < stop; ++i) glyphs[i - at] = cells[i - 1].glyph;
+      MoveTo(row, at);
       UseColours(attribute);
-      AppendGlyphs(glyphs, count);
+      AppendGlyphs(glyphs, stop - at);
+      at = stop;
     }
     column = end;
   }

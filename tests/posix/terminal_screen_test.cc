@@ -257,6 +257,114 @@ TEST_F(TerminalScreenTest, WithoutTerminalInputTheCursorIsAssumed) {
   EXPECT_EQ(Take(), "\x1b[?25l");  // no query sent; the look is set again
 }
 
+TEST_F(TerminalScreenTest, RepaintDrawsTheKeptCellsAndCursor) {
+  screen_->BlankRows(1, 3, kGreyOnBlue);
+  Put(1, 1, "AB");
+  Put(2, 3, "x", kGreyOnBlack);
+  Put(3, 1, "old");
+  screen_->ScrollUp(2, 3, kGreyOnBlue);  // "old" moves up to row 2
+  Put(3, 78, "end");
+  screen_->PlaceCursor({2, 5});
+  screen_->ShowCursor(CursorShape::kBlock);
+  Take();
+  screen_->RequestRepaint();
+  // Everything from scratch: rendition, erase, margins; each row's blanks
+  // at its end erased, the default-coloured rows left as erased; the
+  // cursor where and as it was.
+  EXPECT_EQ(Take(),
+            "\x1b[0m\x1b[2J\x1b[r\x1b[37;44mAB\x1b[78X\r\nold\x1b[77X\r\n"
+            "\x1b[77X\x1b[77Cend\x1b[2;5H\x1b[1 q\x1b[?25h");
+  EXPECT_EQ(Take(), "");  // once
+}
+
+TEST_F(TerminalScreenTest, RepaintKeepsColourRunsAndWhatWasDrawnMeanwhile) {
+  screen_->BlankRows(2, 2, kGreyOnBlue);
+  Put(2, 3, "x", kGreyOnBlack);
+  screen_->RequestRepaint();
+  Put(2, 4, "y", kGreyOnBlack);  // composed before the flush: in the cells
+  screen_->PlaceCursor({2, 5});
+  EXPECT_EQ(Take(),
+            "\x1b[0m\x1b[2J\x1b[r\r\n\x1b[37;44m  \x1b[40mxy"
+            "\x1b[44m\x1b[76X\x1b[?25l");
+}
+
+TEST_F(TerminalScreenTest, HeldFlushGoesOutWithTheNextInOneWrite) {
+  screen_->ShowCursor(CursorShape::kUnderline);
+  Put(1, 1, "a");
+  screen_->HoldNextFlush();
+  screen_->Flush();
+  EXPECT_EQ(screen_->Pending(), "\x1b[37;44ma");
+  Put(1, 2, "b");
+  screen_->Beep();
+  EXPECT_EQ(Take(), "\x1b[37;44mab\a\x1b[3 q\x1b[?25h");
+  // A child never waits for the next flush, nor does the end.
+  Put(1, 3, "c");
+  screen_->HoldNextFlush();
+  screen_->ShowCursor(CursorShape::kNormal);
+  EXPECT_EQ(Take(), "c\x1b[0 q");
+  Put(1, 4, "d");
+  screen_->HoldNextFlush();
+  screen_->Finish();
+  std::string packet(64, '\0');
+  ASSERT_EQ(recv(sockets_[1], &packet[0], packet.size(), MSG_DONTWAIT), 1);
+  EXPECT_EQ(packet[0], 'd');
+}
+
+TEST_F(TerminalScreenTest, EditingLineIsTheEditorsCursor) {
+  screen_->ShowCursor(CursorShape::kUnderline);
+  EXPECT_TRUE(screen_->EditingLine());
+  screen_->ShowCursor(CursorShape::kBlock);
+  EXPECT_TRUE(screen_->EditingLine());
+  screen_->ShowCursor(CursorShape::kNormal);
+  EXPECT_FALSE(screen_->EditingLine());
+  screen_->HideCursor();
+  EXPECT_FALSE(screen_->EditingLine());
+}
+
+TEST(TerminalScreenLookTest, CharacterSetsAndTrueColour) {
+  struct Case {
+    const char* name;
+    TerminalLook look;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8, 16 colours", {CharacterSet::kUtf8, false},
+       "\x1b[37;44m┌─┐é\x1b[40mA\x1b[97m"},
+      {"Latin-1", {CharacterSet::kLatin1, false},
+       "\x1b[37;44m\x1b(0lqk\x1b(B\xE9\x1b[40mA\x1b[97m"},
+      {"ASCII", {CharacterSet::kAscii, false},
+       "\x1b[37;44m\x1b(0lqk?\x1b(B\x1b[40mA\x1b[97m"},
+      {"true colour",
+       {CharacterSet::kUtf8, true},
+       "\x1b[38;2;170;170;170;48;2;0;0;170m┌─┐é\x1b[48;2;0;0;0mA"
+       "\x1b[38;2;255;255;255m"},
+  };
+  for (const Case& c : cases) {
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
+    TerminalScreen screen(sockets[0], nullptr, c.look);
+    screen.SwitchMode(80, 25);
+    screen.Flush();
+    std::string packet(4096, '\0');
+    ASSERT_GT(recv(sockets[1], &packet[0], packet.size(), 0), 0);
+    const uint8_t box[] = {0xDA, 0xC4, 0xBF, 0x82};
+    screen.PutGlyphs(1, 1, box, 4, kGreyOnBlue);
+    screen.PutGlyphs(1, 5, box, 0, kGreyOnBlue);
+    const uint8_t letter = 'A';
+    screen.PutGlyphs(1, 5, &letter, 1, kGreyOnBlack);
+    screen.PutGlyphs(1, 6, &letter, 0, MakeAttribute(15, 0));
+    screen.PutGlyphs(1, 6, &letter, 1, MakeAttribute(15, 0));
+    screen.Flush();
+    const ssize_t got = recv(sockets[1], &packet[0], packet.size(), 0);
+    ASSERT_GT(got, 0) << c.name;
+    EXPECT_EQ(packet.substr(0, static_cast<size_t>(got)),
+              std::string(c.bytes) + "A")
+        << c.name;
+    close(sockets[0]);
+    close(sockets[1]);
+  }
+}
+
 // On a terminal whose output processing turns CR into LF, or drops a CR in
 // the first column, a CR does not move the cursor exactly; the screen looks
 // at the settings again whenever it forgets the terminal (after each child,
