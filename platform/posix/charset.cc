@@ -109,6 +109,15 @@ bool EncodeSingleByte(CharacterSet set, uint32_t code_point, uint8_t* byte) {
   return false;
 }
 
+// A byte that shows the same in ASCII and in the DEC set, so that it ends
+// no run of line glyphs: below 0x5F, but for the arrows and the block that
+// many terminals add to the DEC set there (+ , - . 0).
+bool SameInBothSets(uint8_t byte) {
+  if (byte >= 0x5F) return false;
+  return byte != '+' && byte != ',' && byte != '-' && byte != '.' &&
+         byte != '0';
+}
+
 // Lower-case letters and digits of a codeset name, the rest left out.
 void Normalise(const char* name, char* out, unsigned size) {
   unsigned length = 0;
@@ -183,8 +192,7 @@ void GlyphEncoder::Append(const uint8_t* glyphs, unsigned count,
   bool line_drawing = false;
   for (unsigned i = 0; i < count; ++i) {
     const SingleByteGlyph glyph = SingleByteGlyphOf(set_, glyphs[i]);
-    // Below 0x5F both sets are ASCII, so such a byte ends no run.
-    if (glyph.line_drawing != line_drawing && glyph.byte >= 0x5F) {
+    if (glyph.line_drawing != line_drawing && !SameInBothSets(glyph.byte)) {
       out->append(glyph.line_drawing ? kShiftToLineDrawing : kShiftToAscii);
       line_drawing = glyph.line_drawing;
     }

@@ -308,7 +308,8 @@ void TerminalScreen::RepaintRow(unsigned row) {
     unsigned at = attribute == kDefaultAttribute ? end : column;
     while (at < end) {
       const unsigned gap_end = blanks_from(at, end);
-      if (gap_end > at && (gap_end - at >= kErasedBlanks || gap_end > kColumns)) {
+      if (gap_end > at &&
+          (gap_end - at >= kErasedBlanks || gap_end > kColumns)) {
         MoveTo(row, at);
         UseColours(attribute);
         AppendEraseCharacters(&out_, gap_end - at);

@@ -50,13 +50,16 @@ TEST(GlyphEncoderTest, EachSetShowsWhatItHas) {
     std::string utf8, latin1, latin9, ascii;
   };
   const Case cases[] = {
-      {"plain text", "Hello, 2.5!", "Hello, 2.5!", "Hello, 2.5!",
-       "Hello, 2.5!", "Hello, 2.5!"},
+      {"plain text", "Hello, 2.5!", "Hello, 2.5!", "Hello, 2.5!", "Hello, 2.5!",
+       "Hello, 2.5!"},
       {"box top", "\xDA\xC4\xC4\xBF", "┌──┐", "\x1b(0lqqk\x1b(B",
        "\x1b(0lqqk\x1b(B", "\x1b(0lqqk\x1b(B"},
-      {"title row: capitals need no shift back", "\xB3 AB 2.5 *\xB3",
-       "│ AB 2.5 *│", "\x1b(0x AB 2.5 *x\x1b(B", "\x1b(0x AB 2.5 *x\x1b(B",
-       "\x1b(0x AB 2.5 *x\x1b(B"},
+      {"capitals need no shift back", "\xB3 AB 2 *\xB3", "│ AB 2 *│",
+       "\x1b(0x AB 2 *x\x1b(B", "\x1b(0x AB 2 *x\x1b(B",
+       "\x1b(0x AB 2 *x\x1b(B"},
+      {"a full stop does: it is an arrow to some", "\xB3.\xB3", "│.│",
+       "\x1b(0x\x1b(B.\x1b(0x\x1b(B", "\x1b(0x\x1b(B.\x1b(0x\x1b(B",
+       "\x1b(0x\x1b(B.\x1b(0x\x1b(B"},
       {"small letters do", "\xB3z\xB3", "│z│", "\x1b(0x\x1b(Bz\x1b(0x\x1b(B",
        "\x1b(0x\x1b(Bz\x1b(0x\x1b(B", "\x1b(0x\x1b(Bz\x1b(0x\x1b(B"},
       {"double lines drawn single", "\xC9\xCD\xBB", "╔═╗", "\x1b(0lqk\x1b(B",

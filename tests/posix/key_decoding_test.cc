@@ -97,7 +97,10 @@ TEST(KeyDecoderTest, SingleByteSetsTypeTheirOwnCharacters) {
       {CharacterSet::kLatin9, "\xBD", "{Refused}"},  // œ
       {CharacterSet::kLatin9, "\xA4", "{Refused}"},  // €
       // A C1 control edits nothing and does not begin a sequence.
-      {CharacterSet::kLatin1, "\x9B" "A", "{Other}A"},
+      {CharacterSet::kLatin1,
+       "\x9B"
+       "A",
+       "{Other}A"},
       // Alt and a character: one key, swallowed.
       {CharacterSet::kLatin1, "\x1b\xE9x", "{Other}x"},
       {CharacterSet::kAscii, "\xE9\xC3\xA9", "{Refused}{Refused}{Refused}"},

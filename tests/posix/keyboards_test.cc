@@ -117,7 +117,9 @@ TEST_F(KeyboardWithScreenTest, KeysOfOneReadAreEchoedInOneWrite) {
 
 TEST_F(KeyboardWithScreenTest, CtrlLRepaintsWhileALineIsEditedAndIsAKeyElse) {
   Editing();
-  Send("\x0c" "a");
+  Send(
+      "\x0c"
+      "a");
   EXPECT_EQ(Next(), "a");  // Ctrl-L itself never reaches the editor
   screen_->Flush();
   std::vector<std::string> packets = Packets();

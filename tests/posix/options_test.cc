@@ -39,7 +39,8 @@ TEST(CommandLineTest, Table) {
   for (const Case& c : cases) {
     const CommandLine line = Parse(c.arguments);
     std::string name;
-    for (const char* argument : c.arguments) name += std::string(argument) + " ";
+    for (const char* argument : c.arguments)
+      name += std::string(argument) + " ";
     EXPECT_EQ(line.command, c.command) << name;
     if (c.unknown != nullptr) {
       ASSERT_NE(line.unknown, nullptr) << name;
@@ -59,8 +60,8 @@ TEST(CommandLineTest, Texts) {
   const std::string help = HelpText();
   for (const char* needed :
        {"Usage: morvelin", "COMSPEC", "READTEMP.BAT", "MORVELIN.TMP",
-        "MORVELIN_WAV_DIR", "MORVELIN_VOICE", "MORVELIN_READER_LOG",
-        "Ctrl-L", "Exit status"}) {
+        "MORVELIN_WAV_DIR", "MORVELIN_VOICE", "MORVELIN_READER_LOG", "Ctrl-L",
+        "Exit status"}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed;
   }
   // Fits a terminal of 80 columns.

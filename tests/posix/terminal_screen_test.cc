@@ -328,11 +328,14 @@ TEST(TerminalScreenLookTest, CharacterSetsAndTrueColour) {
     const char* bytes;
   };
   const Case cases[] = {
-      {"UTF-8, 16 colours", {CharacterSet::kUtf8, false},
+      {"UTF-8, 16 colours",
+       {CharacterSet::kUtf8, false},
        "\x1b[37;44m┌─┐é\x1b[40mA\x1b[97m"},
-      {"Latin-1", {CharacterSet::kLatin1, false},
+      {"Latin-1",
+       {CharacterSet::kLatin1, false},
        "\x1b[37;44m\x1b(0lqk\x1b(B\xE9\x1b[40mA\x1b[97m"},
-      {"ASCII", {CharacterSet::kAscii, false},
+      {"ASCII",
+       {CharacterSet::kAscii, false},
        "\x1b[37;44m\x1b(0lqk?\x1b(B\x1b[40mA\x1b[97m"},
       {"true colour",
        {CharacterSet::kUtf8, true},
