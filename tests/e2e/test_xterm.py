@@ -147,14 +147,18 @@ class XtermTest(WorkspaceTestCase):
                               timeout=20).stdout
 
     def find_window(self):
-        found = self.xdotool("search", "--pid", str(self.xterm.pid)).split()
+        found = self.xdotool("search", "--onlyvisible", "--pid",
+                             str(self.xterm.pid)).split()
         return found[-1] if found else None
 
     def shot(self):
-        path = os.environ.get("MORVELIN_XTERM_SHOT") or self.ws.path("screen.png")
-        subprocess.run(["import", "-window", self.window, path],
-                       env=self.env, capture_output=True, check=True,
-                       timeout=30)
+        """The window as a PNG, looked at; None while it cannot be taken
+        (the window not yet shown)."""
+        path = self.ws.path("screen.png")
+        taken = subprocess.run(["import", "-window", self.window, path],
+                               env=self.env, capture_output=True, timeout=30)
+        if taken.returncode != 0:
+            return None
         return Cells(Picture(path))
 
     def wait_for(self, condition, what, timeout=15):
@@ -162,6 +166,8 @@ class XtermTest(WorkspaceTestCase):
 
         def check():
             cells = self.shot()
+            if cells is None:
+                return None
             last[:] = [cells]
             return cells if condition(cells) else None
         return wait_until(check, timeout, what,
