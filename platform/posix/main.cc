@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   morvelin::TerminalLook look;
   look.characters = morvelin::CharacterSetOfLocale();
   look.true_colour = morvelin::PromisesTrueColour(std::getenv("COLORTERM"));
+  look.background_erase = morvelin::ErasesInColour(std::getenv("TERM"));
 
   const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
   const bool input_on_terminal = isatty(STDIN_FILENO) == 1;

@@ -54,6 +54,10 @@ bool LargeEnough(int fd, unsigned* columns, unsigned* rows) {
 
 }  // namespace
 
+bool ErasesInColour(const char* term) {
+  return term == nullptr || strncmp(term, "screen", 6) != 0;
+}
+
 bool PromisesTrueColour(const char* colorterm) {
   return colorterm != nullptr && (strcmp(colorterm, "truecolor") == 0 ||
                                   strcmp(colorterm, "24bit") == 0);
@@ -113,11 +117,18 @@ void TerminalScreen::ScrollUp(uint8_t top, uint8_t bottom,
   for (unsigned row = top; row < bottom; ++row) {
     memcpy(cells_[row - 1], cells_[row], sizeof cells_[row]);
   }
+  // The terminal fills the row it brings in across its whole width in the
+  // current background. When that width is the screen's, the scroll runs
+  // in the window's colours and the new row needs nothing more; on a wider
+  // terminal it runs in the default background and only the 80 cells of
+  // the new row are painted.
+  const bool scroll_fills_row = look_.background_erase && exactly_80_columns_;
   if (top < bottom) {
-    // The terminal fills the row it brings in across its whole width, so the
-    // scroll runs in the default background and only the 80 cells of the new
-    // row are painted.
-    UseDefaultBackground();
+    if (scroll_fills_row) {
+      UseColours(attribute);
+    } else {
+      UseDefaultBackground();
+    }
     if (margins_ != Margins::kRegion || region_top_ != top ||
         region_bottom_ != bottom) {
       AppendScrollRegion(&out_, top, bottom);
@@ -129,6 +140,12 @@ void TerminalScreen::ScrollUp(uint8_t top, uint8_t bottom,
     MoveTo(bottom, 1);
     // At the bottom margin the line feed scrolls and the cursor stays.
     out_.push_back('\n');
+    if (scroll_fills_row) {
+      for (Cell& cell : cells_[bottom - 1]) cell = Cell{' ', attribute};
+      kept_row_ = bottom;
+      kept_column_ = 1;
+      return;
+    }
   }
   BlankRow(bottom, attribute);
 }
@@ -166,7 +183,8 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
   }
   input_->Keep(typed);
   AppendCursorQuery(&out_);
-  Write();
+  // The cursor's look is unknown after the child; the next update sets it.
+  Write(false);
   CursorReportFilter filter;
   std::string after;
   const long deadline = MillisecondsNow() + kCursorReportWaitMs;
@@ -222,14 +240,19 @@ void TerminalScreen::Flush() {
 
 void TerminalScreen::Finish() {
   hold_next_flush_ = false;
-  Flush();
+  CatchUp();
+  if (margins_ == Margins::kRegion) ResetRegionKeepingCursor();
+  Write();
 }
 
-void TerminalScreen::Write() {
-  // No scroll region stays behind for a child, nor while the program waits:
-  // a resized terminal may drop it meanwhile.
-  if (margins_ == Margins::kRegion) ResetRegionKeepingCursor();
-  ApplyCursorLook();
+void TerminalScreen::Write(bool with_look) {
+  // No scroll region stays behind for a child. While the program waits it
+  // may: a resize or a stop, which could drop it, leads to a repaint.
+  if (margins_ == Margins::kRegion && wanted_visible_ &&
+      wanted_shape_ == CursorShape::kNormal) {
+    ResetRegionKeepingCursor();
+  }
+  if (with_look) ApplyCursorLook();
   if (out_.empty()) return;
   // Nothing can be done about a terminal that is gone; the keyboard sees
   // the hangup.
@@ -489,6 +512,9 @@ void TerminalScreen::ForgetTerminal() {
   shape_known_ = false;
   visibility_known_ = false;
   line_moves_exact_ = CarriageReturnIsExact(fd_);
+  winsize size = {};
+  exactly_80_columns_ =
+      ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col == kColumns;
 }
 
 }  // namespace morvelin

@@ -41,7 +41,14 @@ struct TerminalLook {
   // The PC's own 16 colours in 24-bit SGR, rather than the terminal's
   // palette of 16.
   bool true_colour = false;
+  // Erasing and scrolling fill cells in the current background colour, as
+  // nearly every terminal does.
+  bool background_erase = true;
 };
+
+// False for a TERM whose terminals erase in the default colours (GNU
+// screen's "screen" and "screen-*" without back-colour erase).
+bool ErasesInColour(const char* term);
 
 // True for a COLORTERM value that promises 24-bit colour ("truecolor",
 // "24bit"); null is no promise.
@@ -110,7 +117,7 @@ class TerminalScreen final : public Screen {
   };
   static constexpr Attribute kDefaultAttribute = 0xFF;
 
-  void Write();
+  void Write(bool with_look = true);
   void Repaint();
   void RepaintRow(unsigned row);
   void WaitWhileTooSmall();
@@ -159,6 +166,8 @@ class TerminalScreen final : public Screen {
   // The terminal's output processing passes CR on as it is (no OCRNL, no
   // ONOCR), so CR and CR LF move the cursor exactly.
   bool line_moves_exact_ = false;
+  // The terminal is exactly as wide as the screen.
+  bool exactly_80_columns_ = false;
   bool shape_known_ = false;
   CursorShape shape_ = CursorShape::kUnderline;
   bool visibility_known_ = false;

@@ -58,6 +58,8 @@ void AppendSgr(std::string* out, const unsigned* parameters, unsigned count) {
   out->append(kCsi);
   for (unsigned i = 0; i < count; ++i) {
     if (i > 0) out->push_back(';');
+    // An empty parameter is 0: a reset before colours needs no digit.
+    if (i == 0 && parameters[i] == 0 && count > 1) continue;
     AppendNumber(out, parameters[i]);
   }
   out->push_back('m');
@@ -125,7 +127,7 @@ void AppendCursorShape(std::string* out, CursorShape shape) {
   }
 }
 
-void AppendNormalCursorShape(std::string* out) { out->append("\x1b[0 q"); }
+void AppendNormalCursorShape(std::string* out) { out->append("\x1b[ q"); }
 
 void AppendCursorQuery(std::string* out) { out->append("\x1b[6n"); }
 

@@ -24,7 +24,8 @@ unsigned SgrForeground(uint8_t pc_colour);
 unsigned SgrBackground(uint8_t pc_colour);
 constexpr unsigned kSgrReset = 0;
 constexpr unsigned kSgrDefaultBackground = 49;
-// SGR with these parameters, in order.
+// SGR with these parameters, in order (a first 0 as the empty parameter
+// when more follow).
 void AppendSgr(std::string* out, const unsigned* parameters, unsigned count);
 // The 24-bit SGR parameters of a PC colour as the PC shows it (#0000AA
 // blue, #AAAAAA light grey, ...): 38;2;r;g;b or 48;2;r;g;b, appended to
@@ -49,7 +50,8 @@ void AppendShowCursor(std::string* out);
 void AppendHideCursor(std::string* out);
 // DECSCUSR: a blinking underline or block, like the PC's cursor.
 void AppendCursorShape(std::string* out, CursorShape shape);
-// DECSCUSR 0: the terminal user's own cursor shape.
+// DECSCUSR 0 (its parameter left empty): the terminal user's own cursor
+// shape.
 void AppendNormalCursorShape(std::string* out);
 // DSR 6: asks the terminal to report the cursor position.
 void AppendCursorQuery(std::string* out);

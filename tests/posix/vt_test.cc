@@ -34,7 +34,7 @@ TEST(VtSequencesTest, ExactBytes) {
                                         SgrBackground(1)};
          AppendSgr(o, parameters, 3);
        },
-       "\x1b[0;97;44m"},
+       "\x1b[;97;44m"},
       {"default background",
        [](std::string* o) { AppendSgr(o, &kSgrDefaultBackground, 1); },
        "\x1b[49m"},
@@ -73,14 +73,14 @@ TEST(VtSequencesTest, ExactBytes) {
       {"block",
        [](std::string* o) { AppendCursorShape(o, CursorShape::kBlock); },
        "\x1b[1 q"},
-      {"normal shape", AppendNormalCursorShape, "\x1b[0 q"},
+      {"normal shape", AppendNormalCursorShape, "\x1b[ q"},
       {"DSR", AppendCursorQuery, "\x1b[6n"},
       {"bell", AppendBell, "\a"},
       {"autowrap on", AppendAutowrapOn, "\x1b[?7h"},
       {"restore", AppendTerminalRestore,
        "\x1b"
        "7\x1b[r\x1b"
-       "8\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h"},
+       "8\x1b[0m\x1b[?7h\x1b[ q\x1b[?25h"},
   };
   for (const Case& c : cases) {
     std::string out = "before";
