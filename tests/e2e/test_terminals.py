@@ -199,6 +199,14 @@ class CharacterSetTest(TerminalTestCase):
         self.assertEqual(high, [], f"bytes >= 0x80 written: {high}")
         self.assertIn(b"\x1b(0", data)
 
+    def test_utf8_locale_writes_the_box_in_utf8(self):
+        term = self.start(raw=True)  # the workspace's locale: C.UTF-8
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        self.quit(term)
+        data = term.raw_output()
+        self.assertIn("\u250c\u2500\u2500".encode(), data)
+        self.assertNotIn(b"\x1b(0", data)
+
     def test_latin1_locale_shows_and_types_latin1(self):
         problem = latin1_problem()
         if problem:
