@@ -79,14 +79,17 @@ int main(int argc, char** argv) {
   if (command_line.command != morvelin::Command::kRunDialogue) {
     return AnswerCommandLine(command_line);
   }
-  // The terminal's character set is the locale's; colours are exact where
-  // the terminal says it can show them.
-  morvelin::TerminalLook look;
-  look.characters = morvelin::CharacterSetOfLocale();
-  look.true_colour = morvelin::PromisesTrueColour(std::getenv("COLORTERM"));
-  look.background_erase = morvelin::ErasesInColour(std::getenv("TERM"));
-
   const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
+  // The terminal's character set is the locale's; colours are exact where
+  // the terminal says it can show them. A transcript is UTF-8 whatever the
+  // locale, so it does not load one.
+  morvelin::TerminalLook look;
+  if (output_on_terminal) {
+    look.characters = morvelin::CharacterSetOfLocale();
+    look.true_colour = morvelin::PromisesTrueColour(std::getenv("COLORTERM"));
+    look.background_erase = morvelin::ErasesInColour(std::getenv("TERM"));
+  }
+
   const bool input_on_terminal = isatty(STDIN_FILENO) == 1;
   if (output_on_terminal && !TerminalIsLargeEnough(STDOUT_FILENO)) return 1;
   if (!morvelin::InstallInterruptFlag()) return RefuseWithoutSignals();
