@@ -131,8 +131,6 @@ void AppendNormalCursorShape(std::string* out) { out->append("\x1b[ q"); }
 
 void AppendCursorQuery(std::string* out) { out->append("\x1b[6n"); }
 
-void AppendSoftReset(std::string* out) { out->append("\x1b[!p"); }
-
 void AppendSaveCursor(std::string* out) {
   out->append(
       "\x1b"

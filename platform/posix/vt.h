@@ -55,10 +55,6 @@ void AppendCursorShape(std::string* out, CursorShape shape);
 void AppendNormalCursorShape(std::string* out);
 // DSR 6: asks the terminal to report the cursor position.
 void AppendCursorQuery(std::string* out);
-// DECSTR: a soft reset of the terminal's modes (no scroll region, default
-// rendition, cursor shown, origin mode off, ASCII character set); the
-// screen's contents and the cursor position stay.
-void AppendSoftReset(std::string* out);
 // DECSC / DECRC: cursor position saved and restored.
 void AppendSaveCursor(std::string* out);
 void AppendRestoreCursor(std::string* out);

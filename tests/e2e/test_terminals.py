@@ -4,6 +4,8 @@ from an interactive shell, a resize below 80 x 25 and back, Ctrl-L, a locale
 that is not UTF-8, exact colours; and the command line."""
 
 import os
+import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -298,6 +300,25 @@ class CommandLineTest(WorkspaceTestCase):
                        "MORVELIN_WAV_DIR", "MORVELIN_VOICE",
                        "MORVELIN_READER_LOG", "Exit status", "Ctrl-C"):
             self.assertIn(needed, out)
+
+    def test_manual_page_reads_without_warnings(self):
+        if shutil.which("man") is None:
+            self.skipTest("man is not installed (Debian package man-db)")
+        page = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                            "..", "..", "docs", "morvelin.1")
+        result = subprocess.run(["man", "--warnings", "-l", page],
+                                capture_output=True, text=True, timeout=60,
+                                env={**os.environ, "MANWIDTH": "80"})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        text = re.sub(".\b", "", result.stdout)  # bold and underline
+        headings = [line for line in text.splitlines() if line[:1].isupper()]
+        for heading in ("NAME", "SYNOPSIS", "OPTIONS", "KEYS",
+                        "ENVIRONMENT", "EXIT STATUS", "FILES"):
+            self.assertIn(heading, headings)
+        for needed in ("--version", "COMSPEC", "READTEMP.BAT",
+                       "MORVELIN_WAV_DIR"):
+            self.assertIn(needed, text)
 
     def test_in_a_terminal_help_draws_nothing(self):
         term = Terminal(self.ws, [OPTIONS.binary, "--help"], self.ws.env())
