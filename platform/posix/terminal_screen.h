@@ -10,31 +10,6 @@
 
 namespace morvelin {
 
-// The 80 x 25 screen as the top-left corner of a VT-style terminal. Each
-// call becomes the few control sequences that do it (a scroll of the window
-// is a real scroll of the terminal), collected in a buffer that goes out in
-// one write per Flush(). Cells outside columns 1-80 and rows 1-25 never
-// change colour: rows are blanked with ECH inside the 80 columns and
-// scrolling runs in the default background. Glyphs go out as UTF-8, never as
-// control characters. The terminal's own wrap never acts: nothing is written
-// past column 80, and after column 80 is filled the cursor is placed anew.
-//
-// The screen remembers what the terminal shows (cursor position, colours,
-// cursor shape and visibility, the scrolling margins) and sends only
-// changes, each move in its shortest exact form; scrolls within one update
-// share one scroll region, which is gone again before the update's write.
-// Whatever a child program may have changed is taken as unknown after it.
-//
-// The screen also keeps what the program has drawn, the 80 x 25 cells with
-// their colours, and the cursor, so that it can paint it all again: after
-// the program was stopped and continued, after the terminal was resized,
-// and when the user asks (Ctrl-L). While the terminal is smaller than
-// 80 x 25 nothing is drawn: the terminal shows one line saying so, and the
-// program waits for the size to come back before it goes on.
-// The cursor's shape and visibility are set at the end of each write, as
-// the console last asked for them: the terminal shows the screen between
-// writes, and every update is one write, so a cursor hidden while an update
-// draws and shown again after it needs no bytes at all.
 // How the terminal shows glyphs and colours.
 struct TerminalLook {
   CharacterSet characters = CharacterSet::kUtf8;
@@ -54,6 +29,34 @@ bool ErasesInColour(const char* term);
 // "24bit"); null is no promise.
 bool PromisesTrueColour(const char* colorterm);
 
+// The 80 x 25 screen as the top-left corner of a VT-style terminal. Each
+// call becomes the few control sequences that do it (a scroll of the window
+// is a real scroll of the terminal), collected in a buffer that goes out in
+// one write per Flush(). Cells outside columns 1-80 and rows 1-25 never
+// change colour: rows are blanked with ECH inside the 80 columns, and a
+// scroll runs in the default background unless the terminal is exactly 80
+// columns wide. Glyphs go out in the terminal's character set (charset.h),
+// never as control characters. The terminal's own wrap never acts: nothing
+// is written past column 80, and after column 80 is filled the cursor is
+// placed anew.
+//
+// The screen remembers what the terminal shows (cursor position, colours,
+// cursor shape and visibility, the scrolling margins) and sends only
+// changes, each move in its shortest exact form; scrolls share one scroll
+// region, which stays while the program waits and is gone before a child
+// runs. Whatever a child program may have changed is taken as unknown
+// after it. The cursor's shape and visibility are set at the end of each
+// write, as the console last asked for them: the terminal shows the screen
+// between writes, and every update is one write, so a cursor hidden while an
+// update draws and shown again after it needs no bytes at all. Keys that
+// came in one read make one update (HoldNextFlush).
+//
+// The screen also keeps what the program has drawn, the 80 x 25 cells with
+// their colours, and the cursor, so that it can paint it all again: after
+// the program was stopped and continued, after the terminal was resized,
+// and when the user asks (Ctrl-L). While the terminal is smaller than
+// 80 x 25 nothing is drawn: the terminal shows one line saying so, and the
+// program waits for the size to come back before it goes on.
 class TerminalScreen final : public Screen {
  public:
   // How long ReadCursor waits for the terminal's answer. A terminal that
