@@ -236,7 +236,7 @@ class CharacterSetTest(TerminalTestCase):
 
 def latin1_problem():
     """Why a Latin-1 terminal cannot be had here, or None."""
-    for tool, package in (("luit", "luit"), ("localedef", "libc-bin")):
+    for tool, package in (("luit", "x11-utils"), ("localedef", "libc-bin")):
         if subprocess.run(["sh", "-c", f"command -v {tool}"],
                           capture_output=True).returncode != 0:
             return f"{tool} is not installed (Debian package {package})"
