@@ -203,6 +203,28 @@ TEST_F(TerminalKeyboardTest, KeptBytesComeFirstAndDropTypeAheadDropsThem) {
   EXPECT_EQ(Next(), "y");
 }
 
+TEST_F(KeyboardWithScreenTest, AResizeGetsThroughOnlyInAWaitAndRepaints) {
+  ASSERT_TRUE(InstallInterruptFlag());
+  ASSERT_TRUE(InstallResizeFlag());
+  TakeTerminalResized();
+  Editing();
+  // Outside a wait the signal waits: the flag cannot change between a look
+  // at it and the wait that follows.
+  raise(SIGWINCH);
+  EXPECT_FALSE(TakeTerminalResized());
+  // The keyboard's wait lets it through, and the screen is painted again
+  // before the keyboard waits on.
+  std::thread typist([this] {
+    usleep(30 * 1000);
+    Send("a");
+  });
+  EXPECT_EQ(Next(), "a");
+  typist.join();
+  const std::vector<std::string> packets = Packets();
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].rfind("\x1b[0m\x1b[2J", 0), 0u) << packets[0];
+}
+
 // A SIGINT sent to the waiting thread, as `kill -INT` would.
 void InterruptSoon(pthread_t waiter) {
   usleep(30 * 1000);
