@@ -178,4 +178,33 @@ bool TakeTerminalContinued() {
   return true;
 }
 
+namespace {
+
+volatile sig_atomic_t resized = 0;
+
+void OnResize(int) { resized = 1; }
+
+}  // namespace
+
+bool InstallResizeFlag() {
+  sigset_t winch;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  if (sigprocmask(SIG_BLOCK, &winch, nullptr) != 0) return false;
+  sigdelset(&waiting_mask, SIGWINCH);
+  struct sigaction action = {};
+  action.sa_handler = OnResize;
+  sigemptyset(&action.sa_mask);
+  // A resize interrupts only the waits that let it through, and those
+  // are never restarted; anything else it may reach goes on.
+  action.sa_flags = SA_RESTART;
+  return sigaction(SIGWINCH, &action, nullptr) == 0;
+}
+
+bool TakeTerminalResized() {
+  if (resized == 0) return false;
+  resized = 0;
+  return true;
+}
+
 }  // namespace morvelin

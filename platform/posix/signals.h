@@ -56,6 +56,14 @@ bool InstallStopHandler();
 // True once after each continue since the last call.
 bool TakeTerminalContinued();
 
+// A resized terminal: SIGWINCH sets a flag for the screen, which looks at
+// the new size. Like SIGINT it is blocked except inside a wait for input
+// (WaitingSignalMask), so a resize can never slip in between the look at
+// the flag and the wait. Install after InstallInterruptFlag.
+bool InstallResizeFlag();
+// True once after each resize since the last call.
+bool TakeTerminalResized();
+
 }  // namespace morvelin
 
 #endif  // MORVELIN_PLATFORM_POSIX_SIGNALS_H_

@@ -515,6 +515,30 @@ class Terminal:
                              "-t", "o")
         return Screen(capture, self.width, self.height)
 
+    def resize(self, width, height):
+        """Makes the program's terminal width x height (the observer's pane
+        stays as it is)."""
+        self._tmux(self._inner, "resize-window", "-t", "m", "-x", str(width),
+                   "-y", str(height))
+
+    def inner_text(self):
+        """The program's terminal as plain text, at whatever size it is."""
+        return self._tmux(self._inner, "capture-pane", "-p", "-t", "m")
+
+    def wait_for_inner(self, condition, what, timeout=10):
+        """Polls condition(text of the program's terminal); gives the text."""
+        def check():
+            text = self.inner_text()
+            return text if condition(text) else None
+        return wait_until(check, timeout, what, self.inner_text)
+
+    def inner_cells(self):
+        """The program's terminal cell by cell as tmux holds it, colours as
+        they were sent (24-bit ones included)."""
+        capture = self._tmux(self._inner, "capture-pane", "-p", "-e", "-N",
+                             "-t", "m")
+        return Screen(capture, self.width, self.height)
+
     def cursor(self):
         """(row, column) of the cursor, from 1."""
         x, y = self._tmux(self._inner, "display", "-p", "-t", "m",

@@ -191,7 +191,7 @@ TEST_F(PosixCommandInterpreterTest, ScreenNeedsNothingButTheConsolesCalls) {
   ASSERT_GT(read(fds[0], buffer, sizeof buffer), 0);
   const uint8_t glyph = 'A';
   screen.PutGlyphs(1, 1, &glyph, 1, MakeAttribute(7, 1));
-  EXPECT_EQ(screen.Pending(), "\x1b[r\x1b[0;37;44mA");
+  EXPECT_EQ(screen.Pending(), "\x1b[r\x1b[;37;44mA");
   close(fds[0]);
   close(fds[1]);
 }

@@ -135,20 +135,21 @@ TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
     if (fd < 0) _exit(92);
     close(fd);
     TerminalScreen screen(screen_[1], nullptr);
+    screen.SwitchMode(80, 25);
     screen.PlaceCursor({11, 5});
     screen.ShowCursor(CursorShape::kBlock);
     screen.Flush();
-    screen.CatchUpAfterStop();  // no stop yet: nothing
+    screen.CatchUp();  // no stop yet: nothing
     if (!screen.Pending().empty()) _exit(93);
     raise(SIGTSTP);
     termios now = {};
     if (tcgetattr(slave_, &now) != 0 || (now.c_lflag & ICANON) != 0) {
       _exit(94);
     }
-    // The cursor comes back where and as it was; once.
+    // The screen is painted again, the cursor where and as it was; once.
     WriteAll(screen_[1], "|", 1);
-    screen.CatchUpAfterStop();
-    screen.CatchUpAfterStop();
+    screen.Flush();
+    screen.Flush();
     _exit(0);
   }
   close(screen_[1]);
@@ -172,7 +173,8 @@ TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadAvailable(screen_[0]), "|\x1b[r\x1b[11;5H\x1b[1 q\x1b[?25h");
+  EXPECT_EQ(ReadAvailable(screen_[0]),
+            "|\x1b[0m\x1b[2J\x1b[r\x1b[11;5H\x1b[1 q\x1b[?25h");
 }
 
 struct SignalCase {
