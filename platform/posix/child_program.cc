@@ -1,13 +1,19 @@
 #include "platform/posix/child_program.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/errno_failure.h"
+#include "platform/posix/files.h"
 #include "platform/posix/signals.h"
 
 extern char** environ;
@@ -16,73 +22,179 @@ namespace morvelin {
 namespace {
 
 constexpr char kComspecPrefix[] = "COMSPEC=";
-constexpr char kDefaultShell[] = "/bin/sh";
+constexpr char kScriptShell[] = "/bin/sh";
+constexpr char kNoReaderNote[] =
+    "no READTEMP.BAT was found on PATH or beside the program, so nothing was "
+    "read aloud; put an executable READTEMP.BAT in one of those places";
+// How long a reader may take to end after the signal that ends the program
+// was passed on to it, before what is left of its group is killed.
+constexpr int kReaderGraceMs = 500;
+constexpr int kReaderGraceStepMs = 10;
 
-// SIGINT and SIGQUIT ignored for as long as it lives, as system() does
-// while its child runs; the previous handling comes back afterwards.
-class IgnoredInterrupts {
- public:
-  IgnoredInterrupts() {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    saved_int_ok_ = sigaction(SIGINT, &ignore, &saved_int_) == 0;
-    saved_quit_ok_ = sigaction(SIGQUIT, &ignore, &saved_quit_) == 0;
-  }
-  ~IgnoredInterrupts() {
-    // SIGINT is blocked outside the keyboard's waits, so one that came
-    // while ignored is still pending; ignoring it once more discards it.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, nullptr);
-    if (saved_int_ok_) sigaction(SIGINT, &saved_int_, nullptr);
-    if (saved_quit_ok_) sigaction(SIGQUIT, &saved_quit_, nullptr);
-  }
-  IgnoredInterrupts(const IgnoredInterrupts&) = delete;
-  IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
+#if defined(__GLIBC__) && \
+    (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 35))
+#define MORVELIN_SPAWN_TAKES_TERMINAL 1
+#endif
 
- private:
-  struct sigaction saved_int_ = {};
-  struct sigaction saved_quit_ = {};
-  bool saved_int_ok_ = false;
-  bool saved_quit_ok_ = false;
-};
+// The running child, for the signal handlers: its pid, which is also its
+// process group; whether it runs (not stopped by the program); the
+// terminal handed to it, or -1. Written by the main flow with the signals
+// that read them able to come at any point, so each is complete alone.
+volatile sig_atomic_t reader_group = 0;
+volatile sig_atomic_t reader_running = 0;
+volatile sig_atomic_t reader_terminal = -1;
+
+std::string program_directory;
+bool program_directory_known = false;
+std::string program_argv0;
+
+// Makes `group` the terminal's foreground group. The program's own group
+// is not the foreground one when it takes the terminal back, so SIGTTOU,
+// which would stop it, is held meanwhile. Async-signal-safe.
+void HandTerminalTo(int terminal, pid_t group) {
+  sigset_t hold;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  sigset_t saved;
+  sigprocmask(SIG_BLOCK, &hold, &saved);
+  while (tcsetpgrp(terminal, group) != 0 && errno == EINTR) {
+  }
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+void SleepMs(int ms) {
+  timespec delay = {0, static_cast<long>(ms) * 1000000L};
+  while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+  }
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string FindProgramDirectory() {
+  char target[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", target, sizeof target - 1);
+  if (length > 0) {
+    const std::string path(target, static_cast<size_t>(length));
+    // A program replaced (by a rebuild, say) while it runs: its directory
+    // is still the one it was started from.
+    constexpr char kDeleted[] = " (deleted)";
+    const size_t deleted = sizeof kDeleted - 1;
+    if (path[0] == '/') {
+      if (path.size() > deleted &&
+          path.compare(path.size() - deleted, deleted, kDeleted) == 0) {
+        return DirectoryOf(path.substr(0, path.size() - deleted));
+      }
+      return DirectoryOf(path);
+    }
+  }
+  if (program_argv0.find('/') == std::string::npos) return std::string();
+  char resolved[PATH_MAX];
+  if (realpath(program_argv0.c_str(), resolved) == nullptr) {
+    return std::string();
+  }
+  return DirectoryOf(resolved);
+}
 
 // posix_spawn rather than fork and exec: glibc starts the child with
 // clone(CLONE_VFORK) and reports a failed exec without needing a pipe, so
 // it works even when the program has no file descriptor to spare, and on
 // glibc and macOS a program that cannot be run is reported here rather
 // than as the child's exit status.
-int Spawn(const char* path, char* const argv[], pid_t* child) {
+//
+// The child starts in a process group of its own (made the foreground of
+// `terminal` before it runs, where the C library can do that) with the
+// signal mask the program started with, and with the dispositions as found:
+// handlers fall back to their defaults by themselves on exec, and only the
+// signals that the program ignores itself are reset.
+int Spawn(const char* path, char* const argv[], int terminal, pid_t* child) {
   posix_spawnattr_t attributes;
   int error = posix_spawnattr_init(&attributes);
   if (error != 0) return error;
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  error = posix_spawnattr_setsigdefault(&attributes, &defaults);
-  short flags = POSIX_SPAWN_SETSIGDEF;
-  // The child starts with the signals the program started with: SIGINT is
-  // not blocked for it as it is for the program between its waits.
+  short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF;
+  error = posix_spawnattr_setpgroup(&attributes, 0);
+  if (error == 0) {
+    error =
+        posix_spawnattr_setsigdefault(&attributes, SignalsToResetForChild());
+  }
+  // SIGINT is not blocked for the child as it is for the program between
+  // its waits.
   const sigset_t* starting_mask = StartingSignalMask();
   if (error == 0 && starting_mask != nullptr) {
     error = posix_spawnattr_setsigmask(&attributes, starting_mask);
     flags |= POSIX_SPAWN_SETSIGMASK;
   }
   if (error == 0) error = posix_spawnattr_setflags(&attributes, flags);
-  if (error == 0) {
-    error = posix_spawn(child, path, nullptr, &attributes, argv, environ);
+  posix_spawn_file_actions_t actions;
+  bool have_actions = false;
+#if defined(MORVELIN_SPAWN_TAKES_TERMINAL)
+  // Foreground before it runs: a child that reads the terminal at once is
+  // not stopped for reading it from the background.
+  if (error == 0 && terminal >= 0) {
+    error = posix_spawn_file_actions_init(&actions);
+    have_actions = error == 0;
+    if (error == 0) {
+      error = posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal);
+    }
   }
+#endif
+  if (error == 0) {
+    error = posix_spawn(child, path, have_actions ? &actions : nullptr,
+                        &attributes, argv, environ);
+    // A terminal that cannot be handed over after all (gone, say) is no
+    // reason not to run the child.
+    if (error != 0 && have_actions) {
+      error = posix_spawn(child, path, nullptr, &attributes, argv, environ);
+    }
+  }
+  if (have_actions) posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return error;
 }
 
-void WaitFor(pid_t child) {
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+// Waits until `child` ends, with SIGINT let through (the handler passes it
+// on) and SIGTTOU held. A stop of the child's group is the job's stop: the
+// program takes the terminal back and stops itself; once continued, it
+// continues the group and hands it the terminal again.
+void FollowChild(pid_t child, int terminal) {
+  sigset_t waiting;
+  sigprocmask(SIG_SETMASK, nullptr, &waiting);
+  sigset_t saved = waiting;
+  sigdelset(&waiting, SIGINT);
+  sigaddset(&waiting, SIGTTOU);
+  sigprocmask(SIG_SETMASK, &waiting, nullptr);
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(child, &status, WUNTRACED);
+    if (ended < 0) {
+      if (errno == EINTR) continue;
+      break;  // ECHILD: SIGCHLD ignored, the child reaped by the system
+    }
+    if (!WIFSTOPPED(status)) break;
+    reader_running = 0;
+    if (terminal >= 0) HandTerminalTo(terminal, getpgrp());
+    raise(SIGTSTP);
+    // Continued (or never stopped, in an orphaned process group).
+    if (terminal >= 0) HandTerminalTo(terminal, child);
+    kill(-child, SIGCONT);
+    reader_running = 1;
   }
+  sigaddset(&waiting, SIGINT);
+  sigprocmask(SIG_SETMASK, &waiting, nullptr);
+  reader_running = 0;
+  reader_group = 0;
+  reader_terminal = -1;
+  if (terminal >= 0) HandTerminalTo(terminal, getpgrp());
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
 }  // namespace
@@ -98,29 +210,147 @@ const char* FindComspec(char* const* environment) {
   return nullptr;
 }
 
-Failure PosixCommandInterpreter::RunScript(const char* script_name) {
-  const char* comspec = FindComspec(environ);
-  const char* path = comspec != nullptr ? comspec : kDefaultShell;
-  char* argv[4];
-  argv[0] = const_cast<char*>(comspec != nullptr ? comspec : "sh");
-  argv[1] = const_cast<char*>(comspec != nullptr ? "/C" : "-c");
-  argv[2] = const_cast<char*>(script_name);
-  argv[3] = nullptr;
+bool FindReaderScript(const char* name, const char* path_variable,
+                      const char* program_directory_in, std::string* found) {
+  if (path_variable != nullptr) {
+    const char* entry = path_variable;
+    for (;;) {
+      const char* end = strchr(entry, ':');
+      const size_t length =
+          end != nullptr ? static_cast<size_t>(end - entry) : strlen(entry);
+      if (length > 0 && entry[0] == '/') {
+        std::string candidate(entry, length);
+        candidate += '/';
+        candidate += name;
+        if (IsExecutableFile(candidate)) {
+          *found = candidate;
+          return true;
+        }
+      }
+      if (end == nullptr) break;
+      entry = end + 1;
+    }
+  }
+  if (program_directory_in != nullptr && program_directory_in[0] != '\0') {
+    std::string candidate = program_directory_in;
+    candidate += '/';
+    candidate += name;
+    if (IsExecutableFile(candidate)) {
+      *found = candidate;
+      return true;
+    }
+  }
+  return false;
+}
 
-  int error;
-  {
-    // Ignored before the terminal is cooked and until it is raw again, so a
-    // Ctrl-C meant for the child never reaches the program.
-    IgnoredInterrupts ignored;
-    if (mode_ != nullptr) mode_->RestoreOriginal();
-    pid_t child = 0;
-    error = Spawn(path, argv, &child);
-    if (error == 0) WaitFor(child);
-    // TCSANOW: keys typed while the child ran stay for the keyboard. Tried
-    // twice; a terminal that still refuses raw mode (gone, say) is left as
-    // it is: a hangup ends the input, and a terminal that is still there
-    // delivers whole lines, and Ctrl-C as SIGINT, so the dialogue goes on.
-    if (mode_ != nullptr && !mode_->EnterRaw()) mode_->EnterRaw();
+void RememberProgramDirectory(const char* argv0) {
+  program_argv0 = argv0 != nullptr ? argv0 : "";
+  program_directory = FindProgramDirectory();
+  program_directory_known = true;
+}
+
+const std::string& ProgramDirectory() {
+  if (!program_directory_known) RememberProgramDirectory(nullptr);
+  return program_directory;
+}
+
+bool PassInterruptToReader() {
+  const pid_t group = reader_group;
+  if (group <= 0) return false;
+  const int saved_errno = errno;
+  kill(-group, SIGINT);
+  errno = saved_errno;
+  return true;
+}
+
+bool StopReaderForProgram() {
+  const pid_t group = reader_group;
+  if (group <= 0 || !reader_running) return false;
+  const int saved_errno = errno;
+  // SIGSTOP rather than SIGTSTP: the script cannot refuse it, so the wait
+  // is sure to see the stop it follows.
+  kill(-group, SIGSTOP);
+  errno = saved_errno;
+  return true;
+}
+
+void EndReaderBeforeExit(int signal_number) {
+  const pid_t group = reader_group;
+  if (group <= 0) return;
+  const int saved_errno = errno;
+  reader_group = 0;
+  kill(-group, signal_number);
+  kill(-group, SIGCONT);
+  bool gone = false;
+  for (int waited = 0; waited < kReaderGraceMs && !gone;
+       waited += kReaderGraceStepMs) {
+    // The child itself stays in its group as a zombie until it is reaped.
+    waitpid(group, nullptr, WNOHANG);
+    gone = kill(-group, 0) != 0 && errno == ESRCH;
+    if (!gone) SleepMs(kReaderGraceStepMs);
+  }
+  if (!gone) {
+    kill(-group, SIGKILL);
+    waitpid(group, nullptr, WNOHANG);
+  }
+  const int terminal = reader_terminal;
+  if (terminal >= 0) HandTerminalTo(terminal, getpgrp());
+  errno = saved_errno;
+}
+
+int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
+                                        bool plain_script_to_shell) {
+  // Only a program in the foreground hands the terminal over: one started
+  // in the background leaves it to whoever has it.
+  const int terminal =
+      mode_ != nullptr && mode_->IsForeground() ? mode_->fd() : -1;
+  if (mode_ != nullptr) mode_->EnterChildMode();
+  pid_t child = 0;
+  int error = Spawn(path, argv, terminal, &child);
+  if (error == ENOEXEC && plain_script_to_shell) {
+    // A script without "#!" is a shell script, as for execvp.
+    char* shell_argv[] = {const_cast<char*>("sh"), const_cast<char*>(path),
+                          nullptr};
+    error = Spawn(kScriptShell, shell_argv, terminal, &child);
+  }
+  if (error == 0) {
+    reader_terminal = terminal;
+    reader_running = 1;
+    reader_group = child;
+    if (terminal >= 0) HandTerminalTo(terminal, child);
+    FollowChild(child, terminal);
+  }
+  // TCSANOW: keys typed while the child ran stay for the keyboard. Tried
+  // twice; a terminal that still refuses raw mode (gone, say) is left as
+  // it is: a hangup ends the input, and a terminal that is still there
+  // delivers whole lines, and Ctrl-C as SIGINT, so the dialogue goes on.
+  if (mode_ != nullptr && !mode_->EnterRaw()) mode_->EnterRaw();
+  // A Ctrl-C typed as the child ended was meant for it, not a Break.
+  DiscardPendingInterrupt();
+  return error;
+}
+
+Failure PosixCommandInterpreter::RunScript(const char* script_name) {
+  if (files_ != nullptr && files_->TurnGivenUp()) return Failure::kNone;
+  const char* comspec = FindComspec(environ);
+  if (comspec != nullptr) {
+    char* argv[] = {const_cast<char*>(comspec), const_cast<char*>("/C"),
+                    const_cast<char*>(script_name), nullptr};
+    return FailureFromErrno(RunAndWait(comspec, argv, false),
+                            SystemStep::kSpawn);
+  }
+  std::string script;
+  if (!FindReaderScript(script_name, getenv("PATH"), ProgramDirectory().c_str(),
+                        &script)) {
+    AddEndOfRunNote(kNoReaderNote);
+    return Failure::kNone;
+  }
+  char* argv[] = {const_cast<char*>(script_name), nullptr};
+  const int error = RunAndWait(script.c_str(), argv, true);
+  // Gone between the look-up and the start: as if it had not been there.
+  if (error == ENOENT && !IsExecutableFile(script)) {
+    AddEndOfRunNote(kNoReaderNote);
+    return Failure::kNone;
   }
   return FailureFromErrno(error, SystemStep::kSpawn);
 }

@@ -54,8 +54,9 @@ int RefuseWithoutSignals() {
 
 extern char** environ;
 
-int main() {
+int main(int, char** argv) {
   const time_t started = time(nullptr);
+  morvelin::RememberProgramDirectory(argv[0]);
   const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
   const bool input_on_terminal = isatty(STDIN_FILENO) == 1;
   if (output_on_terminal && !TerminalIsLargeEnough(STDOUT_FILENO)) return 1;
@@ -70,9 +71,10 @@ int main() {
   morvelin::PrepareTerminalRestore(
       output_on_terminal ? STDOUT_FILENO : -1, STDIN_FILENO,
       settings != nullptr ? &mode.Original() : nullptr);
-  // A transcript has no look to put back after a stop.
+  // A transcript has no look to put back after a stop, but a reader that
+  // runs then stops with the program.
   if (!morvelin::InstallFatalSignalHandlers() ||
-      (output_on_terminal && !morvelin::InstallStopHandler())) {
+      !morvelin::InstallStopHandler()) {
     const int error = errno;
     morvelin::RestoreTerminal();
     errno = error;
@@ -93,8 +95,8 @@ int main() {
   morvelin::Keyboard& keyboard =
       settings != nullptr ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
                           : static_cast<morvelin::Keyboard&>(stream_keyboard);
-  morvelin::PosixFileSystem files;
-  morvelin::PosixCommandInterpreter interpreter(settings);
+  morvelin::PosixFileSystem files(settings);
+  morvelin::PosixCommandInterpreter interpreter(settings, &files);
   morvelin::Console console(screen, keyboard);
 
   const int exit_code = morvelin::RunDialogue(console, files, interpreter);

@@ -20,6 +20,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unicodedata
 import unittest
@@ -94,6 +95,15 @@ DEFAULT = None
 assert [len(line) for line in BOX] == [80, 80, 80]
 assert [len(line) for line in WELCOME] == [68, 79, 79, 79, 76]
 assert [len(line) for line in NOTICE] == [77, 77, 59]
+
+
+def stty_without_echo(settings):
+    """`stty -g` settings (iflag:oflag:cflag:lflag:...) with the echo of
+    typed keys (ECHO and ECHONL) switched off, as a child gets them."""
+    fields = settings.split(":")
+    lflag = int(fields[3], 16) & ~(termios.ECHO | termios.ECHONL)
+    fields[3] = format(lflag, "x")
+    return ":".join(fields)
 
 
 def speech(text):

@@ -163,8 +163,8 @@ class WaysOutTest(WorkspaceTestCase):
             (signal.SIGSEGV, "prompt", True),      # as a crash would
             (signal.SIGTERM, "reader", True),
             (signal.SIGHUP, "reader", True),
-            (signal.SIGINT, "reader", False),    # ignored while waiting
-            (signal.SIGQUIT, "reader", False),
+            (signal.SIGINT, "reader", False),    # passed on to the reader
+            (signal.SIGQUIT, "reader", True),    # passed on, then the end
         ]
         for number, where, ends in cases:
             with self.subTest(signal=signal_name(number), where=where):
