@@ -796,3 +796,17 @@ def unprivileged_problem():
 
 def signal_name(number):
     return signal.Signals(number).name
+
+
+def process_state(pid):
+    """The one-letter state of a process (T: stopped), or None once gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def stty_of(tty):
+    return subprocess.run(["stty", "-g", "-F", tty], capture_output=True,
+                          text=True, check=True, timeout=10).stdout.strip()

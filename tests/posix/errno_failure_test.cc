@@ -31,6 +31,7 @@ TEST(ErrnoFailureTest, FileSteps) {
       {ENOENT, SystemStep::kDelete, Failure::kFileNotFound},
       {ENOSPC, SystemStep::kWrite, Failure::kDiskFull},
       {EDQUOT, SystemStep::kClose, Failure::kDiskFull},
+      {EFBIG, SystemStep::kClose, Failure::kDiskFull},
       {EIO, SystemStep::kWrite, Failure::kDeviceIoError},
       {EBADF, SystemStep::kWrite, Failure::kBadFileNameOrNumber},
       {ENXIO, SystemStep::kCreate, Failure::kDiskNotReady},
