@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/keyboards.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_screen.h"
@@ -194,6 +195,103 @@ TEST_F(PosixCommandInterpreterTest, ScreenNeedsNothingButTheConsolesCalls) {
   EXPECT_EQ(screen.Pending(), "\x1b[r\x1b[0;37;44mA");
   close(fds[0]);
   close(fds[1]);
+}
+
+TEST_F(PosixCommandInterpreterTest, NoReaderAnywhereIsNoFailureAndOneNote) {
+  ASSERT_EQ(unsetenv("COMSPEC"), 0);
+  ASSERT_EQ(setenv("PATH", dir_.path().c_str(), 1), 0);
+  PrintEndOfRunNotes(-1);  // forget what an earlier test left
+  EXPECT_EQ(interpreter_.RunScript("NOSUCH.BAT"), Failure::kNone);
+  EXPECT_EQ(interpreter_.RunScript("NOSUCH.BAT"), Failure::kNone);
+  const std::string printed = dir_.Path("notes");
+  const int fd = open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  PrintEndOfRunNotes(fd);
+  close(fd);
+  EXPECT_EQ(ReadFile(printed),
+            "morvelin: no READTEMP.BAT was found on PATH or beside the "
+            "program, so nothing was read aloud; put an executable "
+            "READTEMP.BAT in one of those places\n");
+}
+
+TEST_F(PosixCommandInterpreterTest, ScriptWithoutHashBangRunsThroughSh) {
+  ASSERT_EQ(unsetenv("COMSPEC"), 0);
+  ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
+  WriteFile(dir_.Path("bin/READTEMP.BAT"), "echo \"$#\" > ran.txt\n", 0755);
+  ASSERT_EQ(setenv("PATH", dir_.Path("bin").c_str(), 1), 0);
+  EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
+  EXPECT_EQ(ReadFile("ran.txt"), "0\n");
+}
+
+// The reader and whatever it starts are one process group of their own,
+// which the program can signal as a whole.
+TEST_F(PosixCommandInterpreterTest, ChildRunsInAProcessGroupOfItsOwn) {
+  if (access("/proc/self/stat", R_OK) != 0) GTEST_SKIP() << "no /proc";
+  ASSERT_EQ(unsetenv("COMSPEC"), 0);
+  ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
+  WriteFile(dir_.Path("bin/READTEMP.BAT"),
+            "#!/bin/sh\necho $$ > pid.txt\n"
+            "cut -d' ' -f5 /proc/$$/stat > group.txt\n",
+            0755);
+  ASSERT_EQ(setenv("PATH", (dir_.Path("bin") + ":" + saved_path_).c_str(), 1),
+            0);
+  EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
+  EXPECT_EQ(ReadFile("group.txt"), ReadFile("pid.txt"));
+  EXPECT_NE(std::stoi(ReadFile("group.txt")), getpgrp());
+}
+
+TEST(FindReaderScriptTest, PathFirstThenTheProgramsDirectory) {
+  TempDir dir;
+  for (const char* folder : {"a", "b", "c", "program", "empty"}) {
+    ASSERT_EQ(mkdir(dir.Path(folder).c_str(), 0755), 0);
+  }
+  WriteFile(dir.Path("b/READTEMP.BAT"), "#!/bin/sh\n", 0755);
+  WriteFile(dir.Path("c/READTEMP.BAT"), "#!/bin/sh\n", 0644);  // not run
+  ASSERT_EQ(mkdir(dir.Path("a/READTEMP.BAT").c_str(), 0755), 0);
+  WriteFile(dir.Path("program/READTEMP.BAT"), "#!/bin/sh\n", 0755);
+  // In the current directory, which is never searched.
+  WriteFile("READTEMP.BAT", "#!/bin/sh\n", 0755);
+  const std::string a = dir.Path("a"), b = dir.Path("b"), c = dir.Path("c");
+  const std::string program = dir.Path("program");
+  struct Case {
+    std::string path;
+    const char* program_directory;
+    std::string found;  // empty: none
+  };
+  const Case cases[] = {
+      {a + ":" + b, program.c_str(), b + "/READTEMP.BAT"},
+      {"::" + c + ":" + b, nullptr, b + "/READTEMP.BAT"},
+      {c, program.c_str(), program + "/READTEMP.BAT"},
+      {".:relative:" + a, program.c_str(), program + "/READTEMP.BAT"},
+      {".:" + a, nullptr, ""},
+      {"", dir.Path("empty").c_str(), ""},
+      {"", "", ""},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE("PATH=" + one.path);
+    std::string found;
+    const bool was_found = FindReaderScript("READTEMP.BAT", one.path.c_str(),
+                                            one.program_directory, &found);
+    EXPECT_EQ(was_found, !one.found.empty());
+    if (was_found) {
+      EXPECT_EQ(found, one.found);
+    }
+  }
+  std::string found;
+  EXPECT_TRUE(
+      FindReaderScript("READTEMP.BAT", nullptr, program.c_str(), &found));
+  EXPECT_EQ(found, program + "/READTEMP.BAT");
+}
+
+TEST(ProgramDirectoryTest, IsTheDirectoryOfTheRunningProgram) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) GTEST_SKIP() << "no /proc/self/exe";
+  self[length] = '\0';
+  std::string expected(self);
+  expected.resize(expected.rfind('/'));
+  RememberProgramDirectory("not/the/program");
+  EXPECT_EQ(ProgramDirectory(), expected);
 }
 
 TEST(FindComspecTest, FirstEntryBeginningWithComspecEquals) {

@@ -31,13 +31,13 @@ TEST(ErrnoFailureTest, FileSteps) {
       {ENOENT, SystemStep::kDelete, Failure::kFileNotFound},
       {ENOSPC, SystemStep::kWrite, Failure::kDiskFull},
       {EDQUOT, SystemStep::kClose, Failure::kDiskFull},
-      {EFBIG, SystemStep::kClose, Failure::kDiskFull},
       {EIO, SystemStep::kWrite, Failure::kDeviceIoError},
       {EBADF, SystemStep::kWrite, Failure::kBadFileNameOrNumber},
       {ENXIO, SystemStep::kCreate, Failure::kDiskNotReady},
       {ENODEV, SystemStep::kCreate, Failure::kDiskNotReady},
       {EINVAL, SystemStep::kWrite, Failure::kDeviceIoError},
-      {EFBIG, SystemStep::kWrite, Failure::kDeviceIoError},
+      // Past a file-size limit (ulimit -f): the file cannot grow.
+      {EFBIG, SystemStep::kWrite, Failure::kDiskFull},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureFromErrno(c.error, c.step), c.failure)
