@@ -305,6 +305,16 @@ int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
   const int terminal =
       mode_ != nullptr && mode_->IsForeground() ? mode_->fd() : -1;
   if (mode_ != nullptr) mode_->EnterChildMode();
+  // A signal that comes before the handlers know the child would leave it
+  // running: held until they do (the faults of the program itself aside).
+  sigset_t held;
+  sigfillset(&held);
+  for (int fault :
+       {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    sigdelset(&held, fault);
+  }
+  sigset_t saved;
+  sigprocmask(SIG_BLOCK, &held, &saved);
   pid_t child = 0;
   int error = Spawn(path, argv, terminal, &child);
   if (error == ENOEXEC && plain_script_to_shell) {
@@ -317,6 +327,9 @@ int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
     reader_terminal = terminal;
     reader_running = 1;
     reader_group = child;
+  }
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  if (error == 0) {
     if (terminal >= 0) HandTerminalTo(terminal, child);
     FollowChild(child, terminal);
   }

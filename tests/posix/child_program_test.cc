@@ -253,6 +253,7 @@ TEST(FindReaderScriptTest, PathFirstThenTheProgramsDirectory) {
   WriteFile("READTEMP.BAT", "#!/bin/sh\n", 0755);
   const std::string a = dir.Path("a"), b = dir.Path("b"), c = dir.Path("c");
   const std::string program = dir.Path("program");
+  const std::string empty = dir.Path("empty");
   struct Case {
     std::string path;
     const char* program_directory;
@@ -264,7 +265,7 @@ TEST(FindReaderScriptTest, PathFirstThenTheProgramsDirectory) {
       {c, program.c_str(), program + "/READTEMP.BAT"},
       {".:relative:" + a, program.c_str(), program + "/READTEMP.BAT"},
       {".:" + a, nullptr, ""},
-      {"", dir.Path("empty").c_str(), ""},
+      {"", empty.c_str(), ""},
       {"", "", ""},
   };
   for (const Case& one : cases) {
