@@ -31,11 +31,6 @@ constexpr char kNoReaderNote[] =
 constexpr int kReaderGraceMs = 500;
 constexpr int kReaderGraceStepMs = 10;
 
-#if defined(__GLIBC__) && \
-    (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 35))
-#define MORVELIN_SPAWN_TAKES_TERMINAL 1
-#endif
-
 // The running child, for the signal handlers: its pid, which is also its
 // process group; whether it runs (not stopped by the program); the
 // terminal handed to it, or -1. Written by the main flow with the signals
@@ -105,18 +100,82 @@ std::string FindProgramDirectory() {
   return DirectoryOf(resolved);
 }
 
-// posix_spawn rather than fork and exec: glibc starts the child with
-// clone(CLONE_VFORK) and reports a failed exec without needing a pipe, so
-// it works even when the program has no file descriptor to spare, and on
-// glibc and macOS a program that cannot be run is reported here rather
-// than as the child's exit status.
-//
-// The child starts in a process group of its own (made the foreground of
-// `terminal` before it runs, where the C library can do that) with the
-// signal mask the program started with, and with the dispositions as found:
-// handlers fall back to their defaults by themselves on exec, and only the
-// signals that the program ignores itself are reset.
-int Spawn(const char* path, char* const argv[], int terminal, pid_t* child) {
+// How the child is started: in a process group of its own (made the
+// foreground of `terminal` before it runs), with the signal mask the program
+// started with, and with the dispositions as found: handlers fall back to
+// their defaults by themselves on exec, and of the signals the program
+// ignores itself only those it did not find ignored are reset. A script
+// without "#!" is run by /bin/sh when `plain_script_to_shell`.
+struct ChildStart {
+  const char* path;
+  char* const* argv;
+  bool plain_script_to_shell;
+  int terminal;
+  const sigset_t* mask;
+};
+
+#if defined(__linux__)
+// vfork and exec: the child borrows the program's memory until its exec,
+// so a failed exec is reported here without a pipe (it works with no file
+// descriptor to spare), and it costs the least per hand-off: unlike
+// posix_spawn in glibc, it touches only the signals the program handles.
+
+[[noreturn]] void BecomeChild(const ChildStart& start, volatile int* error) {
+  // Every signal is blocked: no handler of the program may run here, in
+  // the program's memory, before its signal is back to its default.
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  const sigset_t* handled = HandledSignals();
+  const sigset_t* reset = SignalsToResetForChild();
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(handled, signal_number) == 1 ||
+        sigismember(reset, signal_number) == 1) {
+      sigaction(signal_number, &fallback, nullptr);
+    }
+  }
+  setpgid(0, 0);
+  // SIGTTOU is blocked, so this works from the background group it is in.
+  if (start.terminal >= 0) tcsetpgrp(start.terminal, getpid());
+  sigprocmask(SIG_SETMASK, start.mask, nullptr);
+  execve(start.path, start.argv, environ);
+  if (errno == ENOEXEC && start.plain_script_to_shell) {
+    char* shell_argv[] = {const_cast<char*>("sh"),
+                          const_cast<char*>(start.path), nullptr};
+    execve(kScriptShell, shell_argv, environ);
+  }
+  *error = errno;
+  _exit(127);
+}
+
+int Spawn(const ChildStart& start, pid_t* child) {
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t saved;
+  sigprocmask(SIG_BLOCK, &all, &saved);
+  ChildStart with_mask = start;
+  if (with_mask.mask == nullptr) with_mask.mask = &saved;
+  volatile int error = 0;
+  const pid_t started = vfork();
+  if (started == 0) BecomeChild(with_mask, &error);
+  const int fork_error = started < 0 ? errno : 0;
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  if (started < 0) return fork_error;
+  if (error != 0) {
+    while (waitpid(started, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return error;
+  }
+  *child = started;
+  return 0;
+}
+
+#else
+// posix_spawn: where the C library reports a failed exec here rather than
+// as the child's exit status (glibc, macOS).
+
+int SpawnOnce(const ChildStart& start, const char* path, char* const argv[],
+              pid_t* child) {
   posix_spawnattr_t attributes;
   int error = posix_spawnattr_init(&attributes);
   if (error != 0) return error;
@@ -126,40 +185,28 @@ int Spawn(const char* path, char* const argv[], int terminal, pid_t* child) {
     error =
         posix_spawnattr_setsigdefault(&attributes, SignalsToResetForChild());
   }
-  // SIGINT is not blocked for the child as it is for the program between
-  // its waits.
-  const sigset_t* starting_mask = StartingSignalMask();
-  if (error == 0 && starting_mask != nullptr) {
-    error = posix_spawnattr_setsigmask(&attributes, starting_mask);
+  if (error == 0 && start.mask != nullptr) {
+    error = posix_spawnattr_setsigmask(&attributes, start.mask);
     flags |= POSIX_SPAWN_SETSIGMASK;
   }
   if (error == 0) error = posix_spawnattr_setflags(&attributes, flags);
-  posix_spawn_file_actions_t actions;
-  bool have_actions = false;
-#if defined(MORVELIN_SPAWN_TAKES_TERMINAL)
-  // Foreground before it runs: a child that reads the terminal at once is
-  // not stopped for reading it from the background.
-  if (error == 0 && terminal >= 0) {
-    error = posix_spawn_file_actions_init(&actions);
-    have_actions = error == 0;
-    if (error == 0) {
-      error = posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal);
-    }
-  }
-#endif
   if (error == 0) {
-    error = posix_spawn(child, path, have_actions ? &actions : nullptr,
-                        &attributes, argv, environ);
-    // A terminal that cannot be handed over after all (gone, say) is no
-    // reason not to run the child.
-    if (error != 0 && have_actions) {
-      error = posix_spawn(child, path, nullptr, &attributes, argv, environ);
-    }
+    error = posix_spawn(child, path, nullptr, &attributes, argv, environ);
   }
-  if (have_actions) posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return error;
 }
+
+int Spawn(const ChildStart& start, pid_t* child) {
+  int error = SpawnOnce(start, start.path, start.argv, child);
+  if (error == ENOEXEC && start.plain_script_to_shell) {
+    char* shell_argv[] = {const_cast<char*>("sh"),
+                          const_cast<char*>(start.path), nullptr};
+    error = SpawnOnce(start, kScriptShell, shell_argv, child);
+  }
+  return error;
+}
+#endif
 
 // Waits until `child` ends, with SIGINT let through (the handler passes it
 // on) and SIGTTOU held. A stop of the child's group is the job's stop: the
@@ -316,13 +363,11 @@ int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
   sigset_t saved;
   sigprocmask(SIG_BLOCK, &held, &saved);
   pid_t child = 0;
-  int error = Spawn(path, argv, terminal, &child);
-  if (error == ENOEXEC && plain_script_to_shell) {
-    // A script without "#!" is a shell script, as for execvp.
-    char* shell_argv[] = {const_cast<char*>("sh"), const_cast<char*>(path),
-                          nullptr};
-    error = Spawn(kScriptShell, shell_argv, terminal, &child);
-  }
+  // SIGINT is not blocked for the child as it is for the program between
+  // its waits.
+  const ChildStart start = {path, argv, plain_script_to_shell, terminal,
+                            StartingSignalMask()};
+  const int error = Spawn(start, &child);
   if (error == 0) {
     reader_terminal = terminal;
     reader_running = 1;

@@ -19,6 +19,8 @@ volatile sig_atomic_t interrupted = 0;
 bool interrupt_flag_installed = false;
 sigset_t starting_mask;
 sigset_t waiting_mask;
+// Every signal given a handler here (a static sigset_t starts empty).
+sigset_t handled_signals;
 
 // While a reader runs, a SIGINT is meant for it, as a Ctrl-C typed then is.
 void OnInterrupt(int) {
@@ -174,6 +176,7 @@ bool InstallInterruptFlag() {
     sigprocmask(SIG_SETMASK, &starting_mask, nullptr);
     return false;
   }
+  sigaddset(&handled_signals, SIGINT);
   interrupt_flag_installed = true;
   return true;
 }
@@ -222,7 +225,11 @@ bool InstallFatalSignalHandlers() {
   bool all_installed = true;
   ForEachEndingSignal([&](int signal_number, bool keep_ignored) {
     if (keep_ignored && IsIgnored(signal_number)) return;
-    if (sigaction(signal_number, &action, nullptr) != 0) all_installed = false;
+    if (sigaction(signal_number, &action, nullptr) != 0) {
+      all_installed = false;
+    } else {
+      sigaddset(&handled_signals, signal_number);
+    }
   });
   // A file-size limit makes a write fail (EFBIG) instead of ending the
   // program: the hand-off reports it and the dialogue goes on.
@@ -244,8 +251,12 @@ void RestoreTerminal() { RestoreFromAnywhere(); }
 
 bool InstallStopHandler() {
   const struct sigaction action = WithFatalSignalsHeld(OnStop);
-  return sigaction(SIGTSTP, &action, nullptr) == 0;
+  if (sigaction(SIGTSTP, &action, nullptr) != 0) return false;
+  sigaddset(&handled_signals, SIGTSTP);
+  return true;
 }
+
+const sigset_t* HandledSignals() { return &handled_signals; }
 
 bool TakeTerminalContinued() {
   if (continued == 0) return false;

@@ -55,6 +55,11 @@ bool InstallFatalSignalHandlers();
 // their default action (SIGXFSZ, unless the program found it ignored).
 // Empty before InstallFatalSignalHandlers.
 const sigset_t* SignalsToResetForChild();
+// Every signal that a handler installed here catches. A child started
+// without exec in between (vfork) must give each its default action before
+// it lets signals in: these handlers act on the program's terminal and
+// files. Keep every handler of the program listed here.
+const sigset_t* HandledSignals();
 // The normal way out; the screen and the cursor position stay as they are.
 void RestoreTerminal();
 
