@@ -317,7 +317,15 @@ class FilesAndProcessesTest(WorkspaceTestCase):
         self.assertEqual(term.wait_status(), 0)
         self.assertFalse(self.ws.speech_file_left())
 
-    def test_ctrl_z_during_speech_stops_the_whole_job_and_it_goes_on(self):
+    def test_a_stop_during_speech_stops_the_whole_job_and_it_goes_on(self):
+        # Ctrl-Z reaches the reader, which has the terminal; a SIGTSTP sent
+        # to the program alone stops it with the reader all the same.
+        for how in ("ctrl-z", "kill"):
+            with self.subTest(how=how):
+                self.setUp()
+                self.stop_during_speech(how)
+
+    def stop_during_speech(self, how):
         self.use_engine_reader()
         term = self.job(self.ws.env(comspec=None))
         term.expect(start_screen_rows(), cursor=(11, 5))
@@ -327,7 +335,10 @@ class FilesAndProcessesTest(WorkspaceTestCase):
         reader = self.read_pid("reader.pid")
         pid = term.program_pid()
         tty = term.pane_tty()
-        term.press("C-z")
+        if how == "ctrl-z":
+            term.press("C-z")
+        else:
+            os.kill(pid, signal.SIGTSTP)
         for who in (pid, reader, engine):
             wait_until(lambda: process_state(who) == "T", 10,
                        f"process {who} to stop")
@@ -346,6 +357,7 @@ class FilesAndProcessesTest(WorkspaceTestCase):
         term.press("Enter")
         term.expect(final_screen_rows(), cursor=(5, 1))
         self.assertEqual(term.wait_status(), 0)
+        term.close()
 
     # Where the reader is found
 

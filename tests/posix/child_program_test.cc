@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -93,6 +94,29 @@ TEST_F(PosixCommandInterpreterTest, ChildStartsWithInterruptsNotIgnored) {
   struct sigaction after = {};
   ASSERT_EQ(sigaction(SIGINT, nullptr, &after), 0);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// The program ignores SIGXFSZ (a file-size limit is a failed write); the
+// child gets the default action back, and any other signal as found.
+TEST_F(PosixCommandInterpreterTest, ChildGetsFileSizeSignalBackAsFound) {
+  if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc";
+  ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
+  const pid_t program = fork();
+  if (program == 0) {
+    signal(SIGUSR2, SIG_IGN);
+    if (!InstallInterruptFlag() || !InstallFatalSignalHandlers()) _exit(2);
+    PosixCommandInterpreter interpreter(nullptr);
+    _exit(interpreter.RunScript("READTEMP.BAT") == Failure::kNone ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const std::string line = ReadFile("ignored.txt");
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u);
+  EXPECT_NE(mask & (1ull << (SIGUSR2 - 1)), 0u);
 }
 
 TEST_F(PosixCommandInterpreterTest, InterruptsAreBlockedForTheProgramOnly) {
