@@ -292,7 +292,9 @@ Failure PosixFileSystem::Create(const char* name, FileHandle* handle) {
   }
   struct stat created = {};
   int error = CheckOpened(fd, &created);
-  if (error == 0) {
+  // Only a file with something in it is truncated: on ext4 truncating
+  // even an empty file makes its close and deletion several times slower.
+  if (error == 0 && created.st_size > 0) {
     while (ftruncate(fd, 0) != 0) {
       if (errno != EINTR) {
         error = errno;
