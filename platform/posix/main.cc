@@ -79,6 +79,7 @@ extern char** environ;
 
 int main(int argc, char** argv) {
   const time_t started = time(nullptr);
+  morvelin::RememberProgramDirectory(argv[0]);
   const morvelin::CommandLine command_line =
       morvelin::ParseCommandLine(argc, argv);
   if (command_line.command != morvelin::Command::kRunDialogue) {
@@ -108,10 +109,11 @@ int main(int argc, char** argv) {
   morvelin::PrepareTerminalRestore(
       output_on_terminal ? STDOUT_FILENO : -1, STDIN_FILENO,
       settings != nullptr ? &mode.Original() : nullptr);
-  // A transcript has no look to put back after a stop.
+  // A transcript has no look to put back after a stop, but a reader that
+  // runs then stops with the program.
   if (!morvelin::InstallFatalSignalHandlers() ||
-      (output_on_terminal &&
-       (!morvelin::InstallStopHandler() || !morvelin::InstallResizeFlag()))) {
+      !morvelin::InstallStopHandler() ||
+      (output_on_terminal && !morvelin::InstallResizeFlag())) {
     const int error = errno;
     morvelin::RestoreTerminal();
     errno = error;
@@ -133,8 +135,8 @@ int main(int argc, char** argv) {
   morvelin::Keyboard& keyboard =
       settings != nullptr ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
                           : static_cast<morvelin::Keyboard&>(stream_keyboard);
-  morvelin::PosixFileSystem files;
-  morvelin::PosixCommandInterpreter interpreter(settings);
+  morvelin::PosixFileSystem files(settings);
+  morvelin::PosixCommandInterpreter interpreter(settings, &files);
   morvelin::Console console(screen, keyboard);
 
   const int exit_code = morvelin::RunDialogue(console, files, interpreter);

@@ -20,6 +20,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unicodedata
 import unittest
@@ -94,6 +95,15 @@ DEFAULT = None
 assert [len(line) for line in BOX] == [80, 80, 80]
 assert [len(line) for line in WELCOME] == [68, 79, 79, 79, 76]
 assert [len(line) for line in NOTICE] == [77, 77, 59]
+
+
+def stty_without_echo(settings):
+    """`stty -g` settings (iflag:oflag:cflag:lflag:...) with the echo of
+    typed keys (ECHO and ECHONL) switched off, as a child gets them."""
+    fields = settings.split(":")
+    lflag = int(fields[3], 16) & ~(termios.ECHO | termios.ECHONL)
+    fields[3] = format(lflag, "x")
+    return ":".join(fields)
 
 
 def speech(text):
@@ -810,3 +820,17 @@ def unprivileged_problem():
 
 def signal_name(number):
     return signal.Signals(number).name
+
+
+def process_state(pid):
+    """The one-letter state of a process (T: stopped), or None once gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def stty_of(tty):
+    return subprocess.run(["stty", "-g", "-F", tty], capture_output=True,
+                          text=True, check=True, timeout=10).stdout.strip()

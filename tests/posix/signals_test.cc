@@ -1,5 +1,6 @@
 #include "platform/posix/signals.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -194,6 +195,15 @@ TEST_F(TerminalRestoreTest, FatalSignalsRestoreAndEndByTheSameSignal) {
       {"SIGFPE", SIGFPE, [] { raise(SIGFPE); }},
       {"SIGILL", SIGILL, [] { raise(SIGILL); }},
       {"abort", SIGABRT, [] { std::abort(); }},
+      {"SIGUSR1", SIGUSR1, [] { raise(SIGUSR1); }},
+      {"SIGUSR2", SIGUSR2, [] { raise(SIGUSR2); }},
+      {"SIGALRM", SIGALRM, [] { raise(SIGALRM); }},
+      {"SIGVTALRM", SIGVTALRM, [] { raise(SIGVTALRM); }},
+      {"SIGXCPU", SIGXCPU, [] { raise(SIGXCPU); }},
+      {"SIGPROF", SIGPROF, [] { raise(SIGPROF); }},
+      {"SIGSYS", SIGSYS, [] { raise(SIGSYS); }},
+      {"SIGRTMIN", SIGRTMIN, [] { raise(SIGRTMIN); }},
+      {"SIGRTMAX", SIGRTMAX, [] { raise(SIGRTMAX); }},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +214,46 @@ TEST_F(TerminalRestoreTest, FatalSignalsRestoreAndEndByTheSameSignal) {
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
     ExpectRestored();
   }
+}
+
+// Runs `body` in a child process; its exit status is 0 when it held.
+int InChild(bool (*body)()) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  return status;
+}
+
+TEST(FileSizeLimitTest, WriteFailsAndTheProgramGoesOn) {
+  TempDir dir;
+  const int status = InChild([] {
+    rlimit none = {0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &none) != 0) return false;
+    if (!InstallFatalSignalHandlers()) return false;
+    const int fd = open("big", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool refused = write(fd, "x", 1) < 0 && errno == EFBIG;
+    close(fd);
+    // A child program gets the signal's default action back.
+    return refused && sigismember(SignalsToResetForChild(), SIGXFSZ) == 1;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(FatalSignalsTest, OnesFoundIgnoredStayIgnored) {
+  const int status = InChild([] {
+    signal(SIGUSR1, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    if (!InstallFatalSignalHandlers()) return false;
+    struct sigaction usr1 = {};
+    sigaction(SIGUSR1, nullptr, &usr1);
+    // Found ignored, SIGXFSZ stays ignored for a child too.
+    return usr1.sa_handler == SIG_IGN &&
+           sigismember(SignalsToResetForChild(), SIGXFSZ) == 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
