@@ -4,6 +4,7 @@ from an interactive shell, a resize below 80 x 25 and back, Ctrl-L, a locale
 that is not UTF-8, exact colours; and the command line."""
 
 import os
+import termios
 import re
 import shutil
 import signal
@@ -72,14 +73,13 @@ class TerminalTestCase(WorkspaceTestCase):
 class CursorReportTest(TerminalTestCase):
 
     def expect_after_reader(self, term, rows, cursor):
-        """The screen once the reader is done. While a reader started with
-        echo on runs, the terminal itself draws what is typed on the row
-        below the echo; then only the other rows are compared."""
-        echo_on = "-echo" not in (self.ws.runs()[1].stty or "").split()
-        if echo_on:
-            del rows[13]
+        """The screen once the reader is done: the reader ran with echo
+        off, so nothing typed meanwhile shows on any row."""
+        settings = self.ws.runs()[1].stty or ""
+        self.assertIn(":", settings, "the reader recorded no settings")
+        self.assertFalse(int(settings.split(":")[3], 16) & termios.ECHO,
+                         "the reader was started with echo on")
         term.expect(rows, cursor=cursor)
-        return echo_on
 
     def test_keys_shaped_like_the_cursor_report_are_ignored_keys(self):
         # Shift-F3 and Ctrl-F3 send ESC [ 1 ; 2 R and ESC [ 1 ; 5 R: typed
@@ -88,26 +88,19 @@ class CursorReportTest(TerminalTestCase):
         term = self.start_with_the_reader_waiting("ab")
         term.send_bytes(b"\x1b[1;2R\x1b[1;5R")
         self.release_reader(2)
-        echo_on = self.expect_after_reader(term, after_one_phrase("BA"),
-                                           (14, 5))
+        self.expect_after_reader(term, after_one_phrase("BA"), (14, 5))
         term.type("c")
         term.expect({14: (PROMPT + "c", LIGHT_GREY, BLUE)}, cursor=(14, 6))
         self.quit(term)
-        if echo_on:
-            self.skipTest("the reader was started with echo on: row 13 "
-                          "shows the keys as the terminal echoed them")
 
     def test_type_ahead_during_the_reader_waits_unseen_for_the_next_prompt(
             self):
         term = self.start_with_the_reader_waiting("ab")
         term.type("xyz")
         self.release_reader(2)
-        echo_on = self.expect_after_reader(
-            term, after_one_phrase("BA", "xyz"), (14, 8))
+        self.expect_after_reader(term, after_one_phrase("BA", "xyz"),
+                                 (14, 8))
         self.quit(term)
-        if echo_on:
-            self.skipTest("the reader was started with echo on: row 13 "
-                          "shows the keys as the terminal echoed them")
 
 
 class RepaintTest(TerminalTestCase):
