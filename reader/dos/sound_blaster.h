@@ -4,20 +4,19 @@
 #include <cstdint>
 
 #include "reader/dos/blaster_settings.h"
-#include "speech/speech_engine.h"
+#include "reader/dos/frame_source.h"
 
 namespace morvelin {
 namespace speak {
 
-// Plays the engine's speech on a Sound Blaster: 8-bit single-cycle DMA
-// (DSP command 14h) from two halves of one buffer inside a 64 KiB DMA page,
-// each block started from the interrupt that ends the one before, while the
-// main loop synthesises frames into the half that has just been played.
-// Returns false, having touched nothing, when no DSP answers at the port.
-// The interrupt vector and the interrupt controller's mask are put back
-// before it returns.
-bool PlayOnSoundBlaster(const BlasterSettings& settings,
-                        speech::SpeechEngine& engine);
+// Whether a Sound Blaster DSP answers a reset at the port.
+bool SoundBlasterPresent(uint16_t port);
+
+// Plays the source on a Sound Blaster: 8-bit single-cycle DMA (DSP command
+// 14h) from the double buffer, each block started from the interrupt that
+// ends the one before. The interrupt vector and the interrupt controller's
+// mask are put back before it returns.
+void PlayOnSoundBlaster(const BlasterSettings& settings, FrameSource& source);
 
 }  // namespace speak
 }  // namespace morvelin

@@ -1,15 +1,18 @@
-// SPEAK.COM: reads a text file aloud through the Sound Blaster.
-//   SPEAK FILE
+// SPEAK.COM: reads a text file aloud through the Sound Blaster, or the PC
+// speaker where no Sound Blaster answers or /P asks for it.
+//   SPEAK [/P] FILE
 // FILE holds CP437 text as MORVELIN writes it for its reader; a final CR LF
 // is not spoken. SPEAK returns when the speech has ended; keys typed
 // meanwhile stay for the program. Exit codes: 0 spoken, 1 the file cannot
-// be read, 2 no file named, 3 no Sound Blaster answers.
+// be read, 2 no file named.
 
 #include <cstdint>
 
 #include "platform/dos/far_memory.h"
 #include "platform/dos/interrupts.h"
 #include "reader/dos/blaster_settings.h"
+#include "reader/dos/pc_speaker.h"
+#include "reader/dos/prepared_speech.h"
 #include "reader/dos/sound_blaster.h"
 #include "speech/speech_engine.h"
 
@@ -34,18 +37,35 @@ void Print(const char* message) {
   CallDos(r);
 }
 
-// The first word of the command tail, as a NUL-terminated name.
-bool FileName(char* name, uint16_t capacity) {
+// The command tail: the first word that is not an option names the file;
+// /P asks for the PC speaker.
+bool ParseCommandTail(char* name, uint16_t capacity, bool* pc_speaker) {
   uint16_t psp = DataSegment();
   uint8_t length = FarReadByte(psp, 0x80);
   uint16_t i = 0;
-  while (i < length && FarReadByte(psp, 0x81 + i) == ' ') ++i;
   uint16_t n = 0;
-  while (i < length && n + 1 < capacity) {
+  *pc_speaker = false;
+  while (i < length) {
     char c = static_cast<char>(FarReadByte(psp, 0x81 + i));
-    if (c == ' ' || c == '\t' || c == '\r') break;
-    name[n++] = c;
-    ++i;
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    uint16_t start = i;
+    while (i < length) {
+      char w = static_cast<char>(FarReadByte(psp, 0x81 + i));
+      if (w == ' ' || w == '\t' || w == '\r') break;
+      ++i;
+    }
+    char second =
+        i - start == 2 ? static_cast<char>(FarReadByte(psp, 0x82 + start)) : 0;
+    if (c == '/' && (second == 'P' || second == 'p')) {
+      *pc_speaker = true;
+    } else if (n == 0) {
+      for (uint16_t k = start; k < i && n + 1 < capacity; ++k) {
+        name[n++] = static_cast<char>(FarReadByte(psp, 0x81 + k));
+      }
+    }
   }
   name[n] = '\0';
   return n > 0;
@@ -107,8 +127,9 @@ int main() {
   using namespace morvelin;
   using namespace morvelin::speak;
   char name[80];
-  if (!FileName(name, sizeof name)) {
-    Print("Usage: SPEAK FILE\r\n");
+  bool pc_speaker = false;
+  if (!ParseCommandTail(name, sizeof name, &pc_speaker)) {
+    Print("Usage: SPEAK [/P] FILE\r\n");
     return 2;
   }
   uint16_t length = 0;
@@ -121,10 +142,14 @@ int main() {
   char blaster[64];
   BlasterValue(blaster, sizeof blaster);
   BlasterSettings settings = ParseBlaster(blaster);
+  if (!pc_speaker && !SoundBlasterPresent(settings.port)) pc_speaker = true;
   engine.Start(text, length);
-  if (!PlayOnSoundBlaster(settings, engine)) {
-    Print("SPEAK: no Sound Blaster answers\r\n");
-    return 3;
+  static PreparedSpeech speech(engine);
+  speech.Prepare();
+  if (pc_speaker) {
+    PlayOnPcSpeaker(speech);
+  } else {
+    PlayOnSoundBlaster(settings, speech);
   }
   return 0;
 }

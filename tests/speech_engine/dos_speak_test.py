@@ -7,9 +7,12 @@ case speaks one text with SPEAK.COM and then an empty text, whose closing
 silence keeps DOSBox running until the last block has reached the file. The
 recording must match morvelin-speak's output for the same text: the same
 duration of sound within 5 % and a correlation of at least 0.9 between the
-10 ms RMS envelopes.
+10 ms RMS envelopes. STATE.COM, run before and after SPEAK, must find the
+interrupt vectors, the interrupt controllers' masks, the speaker gate and
+the timer's rate as they were.
 
-  dos_speak_test.py --speak-com SPEAK.COM --morvelin-speak PATH
+  dos_speak_test.py --speak-com SPEAK.COM --state-com STATE.COM
+                    --morvelin-speak PATH
                     --dosbox PATH [--case NAME]... [--keep]
 """
 
@@ -23,9 +26,13 @@ import sys
 import tempfile
 import wave
 
+# Name: text, SPEAK's options, DOSBox's CPU cycles, least correlation.
 CASES = {
-    "phrase": "EREHT OLLEH",
-    "sentence": "Hello there, how are you? 42.",
+    "phrase": ("EREHT OLLEH", "", "max", 0.9),
+    "sentence": ("Hello there, how are you? 42.", "", "max", 0.9),
+    # A processor too slow to synthesise while playing: all made first.
+    "slow_processor": ("EREHT OLLEH", "", "3000", 0.9),
+    "pc_speaker": ("EREHT OLLEH", "/P", "max", 0.9),
 }
 
 CONFIG = """\
@@ -38,7 +45,7 @@ memsize=4
 [cpu]
 core=normal
 cputype=auto
-cycles=max
+cycles={cycles}
 [mixer]
 nosound=false
 rate=22050
@@ -73,8 +80,10 @@ keyboardlayout=none
 mount c "{folder}"
 c:
 SET BLASTER=A220 I7 D1 H5 T6
-SPEAK TEXT.TXT
+STATE BEFORE.BIN
+SPEAK {options} TEXT.TXT
 IF ERRORLEVEL 1 ECHO failed >>STATUS.TXT
+STATE AFTER.BIN
 SPEAK EMPTY.TXT
 exit
 """
@@ -83,16 +92,33 @@ WINDOW = 0.010  # seconds per envelope value
 
 
 def envelope(samples, rate):
+    """RMS about the mean of each 10 ms, after a light low-pass: the PC
+    speaker's pulses leave a carrier near 11 kHz and a DC level behind."""
+    smooth = [(samples[i] + samples[i + 1] + samples[i + 2] + samples[i + 3]) / 4
+              for i in range(len(samples) - 3)]
     n = int(rate * WINDOW)
-    return [math.sqrt(sum(x * x for x in samples[i:i + n]) / n)
-            for i in range(0, len(samples) - n + 1, n)]
+    values = []
+    for i in range(0, len(smooth) - n + 1, n):
+        window = smooth[i:i + n]
+        mean = sum(window) / n
+        values.append(math.sqrt(sum((x - mean) ** 2 for x in window) / n))
+    return values
 
 
 def sounding(env):
-    """The span of envelope values above a tenth of the loudest."""
+    """The span from the first to the last run of at least three values
+    above a tenth of the loudest (a lone click is not speech)."""
     threshold = max(env) / 10 if env else 0
-    loud = [i for i, e in enumerate(env) if e > threshold]
-    return (loud[0], loud[-1] + 1) if loud else (0, 0)
+    runs = []
+    start = None
+    for i, e in enumerate(env + [0]):
+        if e > threshold and start is None:
+            start = i
+        elif e <= threshold and start is not None:
+            if i - start >= 3:
+                runs.append((start, i))
+            start = None
+    return (runs[0][0], runs[-1][1]) if runs else (0, 0)
 
 
 def correlation(a, b):
@@ -117,15 +143,17 @@ def host_envelope(speak, text, folder):
     return envelope([b - 128 for b in data], rate)
 
 
-def dos_envelope(options, text, folder):
+def dos_envelope(options, text, speak_options, cycles, folder):
     shutil.copy(options.speak_com, os.path.join(folder, "SPEAK.COM"))
+    shutil.copy(options.state_com, os.path.join(folder, "STATE.COM"))
     with open(os.path.join(folder, "TEXT.TXT"), "wb") as f:
         f.write(text.encode("cp437") + b"\r\n")
     with open(os.path.join(folder, "EMPTY.TXT"), "wb") as f:
         f.write(b"\r\n")
     config = os.path.join(folder, "dosbox.conf")
     with open(config, "w") as f:
-        f.write(CONFIG.format(folder=folder))
+        f.write(CONFIG.format(folder=folder, options=speak_options,
+                                cycles=cycles))
     raw = os.path.join(folder, "out.raw")
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy",
                        SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
@@ -140,6 +168,12 @@ def dos_envelope(options, text, folder):
     status = os.path.join(folder, "STATUS.TXT")
     if os.path.exists(status) and b"failed" in open(status, "rb").read():
         raise AssertionError("SPEAK.COM ended with an error")
+    with open(os.path.join(folder, "BEFORE.BIN"), "rb") as f:
+        before = f.read()
+    with open(os.path.join(folder, "AFTER.BIN"), "rb") as f:
+        after = f.read()
+    if len(before) != 20 or before != after:
+        raise AssertionError(f"machine state changed: {before.hex()} -> {after.hex()}")
     with open(raw, "rb") as f:
         data = f.read()
     count = len(data) // 4
@@ -148,11 +182,11 @@ def dos_envelope(options, text, folder):
 
 
 def run_case(options, name):
-    text = CASES[name]
+    text, speak_options, cycles, least = CASES[name]
     folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
     try:
         host = host_envelope(options.morvelin_speak, text, folder)
-        dos = dos_envelope(options, text, folder)
+        dos = dos_envelope(options, text, speak_options, cycles, folder)
         h0, h1 = sounding(host)
         d0, d1 = sounding(dos)
         host_seconds = (h1 - h0) * WINDOW
@@ -163,7 +197,7 @@ def run_case(options, name):
         ratio = dos_seconds / host_seconds if host_seconds else 0
         print(f"{name}: host {host_seconds:.2f} s, DOS {dos_seconds:.2f} s "
               f"(ratio {ratio:.3f}), envelope correlation {best:.3f}")
-        ok = abs(ratio - 1) <= 0.05 and best >= 0.9
+        ok = abs(ratio - 1) <= 0.05 and best >= least
         if not ok:
             print(f"{name}: FAILED (folder {folder})")
         return ok
@@ -176,6 +210,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--speak-com", required=True)
     parser.add_argument("--morvelin-speak", required=True)
+    parser.add_argument("--state-com", required=True)
     parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--case", action="append")
     parser.add_argument("--keep", action="store_true")
