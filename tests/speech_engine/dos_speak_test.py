@@ -174,6 +174,11 @@ def dos_envelope(options, text, speak_options, cycles, folder):
         after = f.read()
     if len(before) != 20 or before != after:
         raise AssertionError(f"machine state changed: {before.hex()} -> {after.hex()}")
+    return capture_envelope(raw)
+
+
+def capture_envelope(raw):
+    """The envelope of the left channel of a DOSBox recording."""
     with open(raw, "rb") as f:
         data = f.read()
     count = len(data) // 4
