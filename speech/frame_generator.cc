@@ -60,7 +60,7 @@ void FrameGenerator::Start(const uint8_t* phonemes, uint16_t count) {
       // Durations in 5 ms units, to frames of 10 ms.
       uint16_t units = segment.duration_ms_5;
       if (segment.flags & kVowelSegment) {
-        if (!stressed) units = units * 6 / 10;
+        if (!stressed) units = units * 7 / 10;
         if (InLastWord(phonemes, count, i)) units = units * 13 / 10;
       }
       uint16_t frames = (units + 1) / 2;

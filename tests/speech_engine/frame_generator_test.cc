@@ -117,6 +117,25 @@ TEST(FrameGenerator, EmptyTextGivesOnlyTheClosingSilence) {
   for (const Frame& f : frames) EXPECT_EQ(f.voicing, 0);
 }
 
+// Every phoneme and every extra segment has a row of its own in the table:
+// a row left out would read as silence of no length.
+TEST(Segments, EverySegmentHasTargets) {
+  for (uint8_t id = kPauseShort; id < kSegmentCount; ++id) {
+    const Segment& s = SegmentOf(id);
+    EXPECT_GT(s.duration_ms_5, 0) << int(id);
+    EXPECT_GT(s.f1, 0) << int(id);
+    EXPECT_GT(s.f2, s.f1) << int(id);
+    EXPECT_GT(s.f3, s.f2) << int(id);
+    if (s.f1_end != 0) {
+      EXPECT_GT(s.f2_end, s.f1_end) << int(id);
+    }
+  }
+  for (uint8_t id = kIY; id <= kOY; ++id) {
+    EXPECT_EQ(SegmentOf(id).flags & kVowelSegment, kVowelSegment) << int(id);
+    EXPECT_GT(SegmentOf(id).voicing, 0) << int(id);
+  }
+}
+
 }  // namespace
 }  // namespace speech
 }  // namespace morvelin
