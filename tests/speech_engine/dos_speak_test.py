@@ -201,7 +201,8 @@ def run_case(options, name):
                    for lag in range(-3, 4) if d0 + lag >= 0)
         ratio = dos_seconds / host_seconds if host_seconds else 0
         print(f"{name}: host {host_seconds:.2f} s, DOS {dos_seconds:.2f} s "
-              f"(ratio {ratio:.3f}), envelope correlation {best:.3f}")
+              f"(ratio {ratio:.3f}) from {d0 * WINDOW:.2f} s into the "
+              f"recording, envelope correlation {best:.3f}")
         ok = abs(ratio - 1) <= 0.05 and best >= least
         if not ok:
             print(f"{name}: FAILED (folder {folder})")
