@@ -1,5 +1,6 @@
 #include "reader/dos/double_buffer.h"
 
+#include "platform/dos/far_memory.h"
 #include "platform/dos/interrupts.h"
 #include "reader/dos/ports.h"
 #include "speech/frame.h"
@@ -13,6 +14,12 @@ constexpr uint16_t kHalfBytes =
 // Twice the double buffer, so that a stretch of it inside one page always
 // fits.
 uint8_t area[4 * kHalfBytes];
+
+// BIOS clock ticks (18.2 a second) the output may take over a half of 160
+// ms before it counts as stuck.
+constexpr uint16_t kStuckTicks = 18;
+
+uint16_t BiosTicks() { return FarReadWord(0x40, 0x6C); }
 
 // Fills a half with the next frames; the last one may be short.
 uint16_t Fill(uint8_t* half, FrameSource& source) {
@@ -45,9 +52,19 @@ void SetUpDoubleBuffer() {
   buffer.running = false;
 }
 
-void PlayThrough(FrameSource& source, void (*start)(uint8_t half)) {
+bool PlayThrough(FrameSource& source, void (*start)(uint8_t half)) {
   bool ended = false;
+  uint16_t progress = BiosTicks();  // when a half was last started or freed
+  uint16_t freed = 0;
   for (;;) {
+    uint16_t free_now = static_cast<uint16_t>((buffer.length[0] == 0) +
+                                              (buffer.length[1] == 0));
+    if (free_now > freed || !buffer.running) progress = BiosTicks();
+    freed = free_now;
+    if (buffer.running &&
+        static_cast<uint16_t>(BiosTicks() - progress) > kStuckTicks) {
+      return false;
+    }
     // Fill in playing order: the half after the one playing first.
     for (uint8_t k = 1; k <= 2 && !ended; ++k) {
       uint8_t h = static_cast<uint8_t>((buffer.playing + k) & 1);
@@ -68,7 +85,7 @@ void PlayThrough(FrameSource& source, void (*start)(uint8_t half)) {
         start(next);
       } else if (ended) {
         EnableInterrupts();
-        return;
+        return true;
       }
     }
     EnableInterrupts();

@@ -30,8 +30,10 @@ void SetUpDoubleBuffer();
 // idle with a half ready calls start (interrupts disabled) for the half
 // next in order. The output's interrupt frees each half it has played
 // (length 0) and goes on with the other if it is ready, else stops
-// (running false). Returns when everything has been played.
-void PlayThrough(FrameSource& source, void (*start)(uint8_t half));
+// (running false). Returns true when everything has been played, false
+// when the output has gone a second without finishing a half (its
+// interrupt never comes): then the output may still be running.
+bool PlayThrough(FrameSource& source, void (*start)(uint8_t half));
 
 }  // namespace speak
 }  // namespace morvelin

@@ -55,7 +55,7 @@ extern "C" void speak_timer_interrupt() {
 namespace morvelin {
 namespace speak {
 
-void PlayOnPcSpeaker(FrameSource& source) {
+bool PlayOnPcSpeaker(FrameSource& source) {
   SetUpDoubleBuffer();
   clock = 0;
   speak_old_timer = GetInterruptVector(0x08);
@@ -70,7 +70,7 @@ void PlayOnPcSpeaker(FrameSource& source) {
   OutByte(0x40, static_cast<uint8_t>(kDivisor >> 8));
   EnableInterrupts();
 
-  PlayThrough(source, StartHalf);
+  bool played = PlayThrough(source, StartHalf);
 
   DisableInterrupts();
   OutByte(0x43, 0x36);  // channel 0 as the BIOS sets it: square wave,
@@ -82,6 +82,7 @@ void PlayOnPcSpeaker(FrameSource& source) {
   OutByte(0x42, 0x05);
   EnableInterrupts();
   SetInterruptVector(0x08, speak_old_timer);
+  return played;
 }
 
 }  // namespace speak

@@ -11,7 +11,8 @@ namespace speak {
 // (one-shot mode), which drives the speaker. The BIOS clock keeps ticking
 // through the old timer handler. The timer's rate and mode, channel 2, the
 // speaker gate and the timer vector are put back before it returns.
-void PlayOnPcSpeaker(FrameSource& source);
+// Returns false if the timer's interrupt stops coming.
+bool PlayOnPcSpeaker(FrameSource& source);
 
 }  // namespace speak
 }  // namespace morvelin

@@ -87,7 +87,7 @@ namespace speak {
 
 bool SoundBlasterPresent(uint16_t port) { return DspReset(port); }
 
-void PlayOnSoundBlaster(const BlasterSettings& settings, FrameSource& source) {
+bool PlayOnSoundBlaster(const BlasterSettings& settings, FrameSource& source) {
   card = settings;
   DspReset(card.port);
   SetUpDoubleBuffer();
@@ -110,15 +110,17 @@ void PlayOnSoundBlaster(const BlasterSettings& settings, FrameSource& source) {
   DspWrite(0xD1);  // speaker on
   DspWrite(0x40);
   DspWrite(kTimeConstant);
-  PlayThrough(source, StartBlock);
+  bool played = PlayThrough(source, StartBlock);
   DspWrite(0xD3);  // speaker off
 
   DisableInterrupts();
+  OutByte(0x0A, static_cast<uint8_t>(4 | card.dma));  // mask the channel
   OutByte(mask_port, old_mask);
   if (card.irq >= 8) OutByte(0x21, old_cascade_mask);
   EnableInterrupts();
   SetInterruptVector(vector, old_vector);
   DspReset(card.port);
+  return played;
 }
 
 }  // namespace speak

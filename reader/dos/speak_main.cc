@@ -4,7 +4,8 @@
 // FILE holds CP437 text as MORVELIN writes it for its reader; a final CR LF
 // is not spoken. SPEAK returns when the speech has ended; keys typed
 // meanwhile stay for the program. Exit codes: 0 spoken, 1 the file cannot
-// be read, 2 no file named.
+// be read, 2 no file named, 3 the sound stopped: the Sound Blaster does not
+// interrupt on the IRQ that BLASTER names.
 
 #include <cstdint>
 
@@ -147,9 +148,15 @@ int main() {
   static PreparedSpeech speech(engine);
   speech.Prepare();
   if (pc_speaker) {
-    PlayOnPcSpeaker(speech);
-  } else {
-    PlayOnSoundBlaster(settings, speech);
+    if (!PlayOnPcSpeaker(speech)) {
+      Print("SPEAK: the timer stopped\r\n");
+      return 3;
+    }
+  } else if (!PlayOnSoundBlaster(settings, speech)) {
+    Print(
+        "SPEAK: the Sound Blaster does not interrupt; check the I of "
+        "BLASTER\r\n");
+    return 3;
   }
   return 0;
 }

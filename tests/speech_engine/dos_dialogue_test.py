@@ -61,7 +61,7 @@ def main():
         with open(os.path.join(folder, "EMPTY.TXT"), "wb") as f:
             f.write(b"\r\n")
         config = speak_test.CONFIG.format(folder=folder, options="",
-                                          cycles="max")
+                                          blaster="", cycles="max")
         steps = "MORVELIN < IN.TXT\nSPEAK EMPTY.TXT\nexit\n"
         config = config[:config.index("SET BLASTER")] + steps
         with open(os.path.join(folder, "dosbox.conf"), "w") as f:

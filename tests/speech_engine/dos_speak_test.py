@@ -79,10 +79,11 @@ keyboardlayout=none
 @echo off
 mount c "{folder}"
 c:
-SET BLASTER=A220 I7 D1 H5 T6
+SET BLASTER={blaster}
 STATE BEFORE.BIN
 SPEAK {options} TEXT.TXT
 IF ERRORLEVEL 1 ECHO failed >>STATUS.TXT
+IF ERRORLEVEL 3 ECHO no interrupt >>STATUS.TXT
 STATE AFTER.BIN
 SPEAK EMPTY.TXT
 exit
@@ -143,7 +144,8 @@ def host_envelope(speak, text, folder):
     return envelope([b - 128 for b in data], rate)
 
 
-def dos_envelope(options, text, speak_options, cycles, folder):
+def dos_envelope(options, text, speak_options, cycles, folder,
+                 blaster="A220 I7 D1 H5 T6", expect_failure=False):
     shutil.copy(options.speak_com, os.path.join(folder, "SPEAK.COM"))
     shutil.copy(options.state_com, os.path.join(folder, "STATE.COM"))
     with open(os.path.join(folder, "TEXT.TXT"), "wb") as f:
@@ -153,7 +155,7 @@ def dos_envelope(options, text, speak_options, cycles, folder):
     config = os.path.join(folder, "dosbox.conf")
     with open(config, "w") as f:
         f.write(CONFIG.format(folder=folder, options=speak_options,
-                                cycles=cycles))
+                                cycles=cycles, blaster=blaster))
     raw = os.path.join(folder, "out.raw")
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy",
                        SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
@@ -165,8 +167,12 @@ def dos_envelope(options, text, speak_options, cycles, folder):
                        check=False)
     # DOSBox opens a redirection even when the IF is false: the file is
     # always there, the word only on failure.
-    status = os.path.join(folder, "STATUS.TXT")
-    if os.path.exists(status) and b"failed" in open(status, "rb").read():
+    status_path = os.path.join(folder, "STATUS.TXT")
+    status = open(status_path, "rb").read() if os.path.exists(status_path) else b""
+    if expect_failure:
+        if b"no interrupt" not in status:
+            raise AssertionError(f"SPEAK.COM did not end with code 3: {status!r}")
+    elif b"failed" in status:
         raise AssertionError("SPEAK.COM ended with an error")
     with open(os.path.join(folder, "BEFORE.BIN"), "rb") as f:
         before = f.read()
@@ -186,7 +192,28 @@ def capture_envelope(raw):
     return envelope(left, 22050)
 
 
+def run_wrong_irq(options):
+    """BLASTER names an IRQ the card does not use: SPEAK gives up after a
+    second without the card's interrupt, ends with code 3 and leaves the
+    machine as it found it."""
+    folder = tempfile.mkdtemp(prefix="speak-wrong-irq-")
+    try:
+        dos_envelope(options, "EREHT OLLEH", "", "max", folder,
+                     blaster="A220 I5 D1", expect_failure=True)
+        print("wrong_irq: SPEAK gave up with code 3, state as found")
+        return True
+    except AssertionError as e:
+        print(f"wrong_irq: FAILED: {e} (folder {folder})")
+        options.keep = True
+        return False
+    finally:
+        if not options.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 def run_case(options, name):
+    if name == "wrong_irq":
+        return run_wrong_irq(options)
     text, speak_options, cycles, least = CASES[name]
     folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
     try:
@@ -225,7 +252,7 @@ def main():
         print("SKIPPED: dosbox is not installed")
         return 77
     ok = True
-    for name in options.case or CASES:
+    for name in options.case or list(CASES) + ["wrong_irq"]:
         ok = run_case(options, name) and ok
     return 0 if ok else 1
 
