@@ -39,19 +39,20 @@ void ConsoleKeyboard::Finish() {
 Key ConsoleKeyboard::ReadKey() {
   for (;;) {
     if (ended_) return PlainKey(KeyCode::kEndOfInput);
-    if (TakeCtrlBreak()) {
-      repeats_left_ = 0;
-      return PlainKey(KeyCode::kBreak);
-    }
     if (repeats_left_ > 0) {
       --repeats_left_;
       return repeated_;
     }
+    // The signal overtakes the keys typed just before it; those are read
+    // first, so that Break comes after them, as it was typed.
+    DWORD pending = 0;
+    if (!GetNumberOfConsoleInputEvents(input_, &pending)) pending = 0;
+    if (pending == 0 && TakeCtrlBreak()) return PlainKey(KeyCode::kBreak);
     HANDLE waits[2] = {input_, CtrlBreakEvent()};
     const DWORD count = waits[1] != nullptr ? 2 : 1;
     const DWORD woken = WaitForMultipleObjects(count, waits, FALSE, INFINITE);
-    if (woken == WAIT_OBJECT_0 + 1) continue;
-    if (woken != WAIT_OBJECT_0) {
+    if (woken == WAIT_OBJECT_0 + 1 && pending == 0) continue;
+    if (woken != WAIT_OBJECT_0 && woken != WAIT_OBJECT_0 + 1) {
       ended_ = true;  // the console is gone
       continue;
     }

@@ -3,17 +3,36 @@ rem The reader of MORVELIN for Windows: reads MORVELIN.TMP in the current
 rem folder aloud and prints nothing. readtemp.vbs speaks through the
 rem system's speech (SAPI); where cscript or VBScript is missing, or SAPI
 rem gives no voice, readtemp.ps1 tries PowerShell's System.Speech. Both
-rem scripts stand beside this one. With MORVELIN_READER_TRACE naming a
-rem file, readtemp.vbs writes there the characters it read, in hex.
+rem scripts stand beside this one.
+rem
+rem Each gets a copy of the text of its own, which it deletes once read:
+rem MORVELIN.TMP itself is the program's again as soon as this returns,
+rem even where a script runs on after that (under wine, cscript is no
+rem console program, and nothing waits for it). The last line the VBScript
+rem prints is "status N", read here to decide on the fallback.
 setlocal
-if defined MORVELIN_READER_TRACE goto traced
-cscript //nologo //B "%~dp0readtemp.vbs" >nul 2>&1
-goto spoken
-:traced
-cscript //nologo "%~dp0readtemp.vbs" >>"%MORVELIN_READER_TRACE%"
-:spoken
-if not errorlevel 1 goto done
-if %errorlevel% equ 10 goto done
-powershell -NoProfile -NonInteractive -ExecutionPolicy Bypass -File "%~dp0readtemp.ps1" >nul 2>&1
+if not exist MORVELIN.TMP goto done
+call :copy vbs_copy
+if errorlevel 1 goto done
+set "status="
+for /f "tokens=1,2" %%a in ('cscript //nologo "%~dp0readtemp.vbs" "%vbs_copy%" 2^>nul') do if "%%a"=="status" set "status=%%b"
+if "%status%"=="0" goto done
+if "%status%"=="10" goto done
+rem Without a status the VBScript did not run; under wine it may still.
+if not defined status reg query HKCU\Software\Wine >nul 2>&1
+if not defined status if errorlevel 1 del "%vbs_copy%" >nul 2>&1
+call :copy ps_copy
+if errorlevel 1 goto done
+powershell -NoProfile -NonInteractive -ExecutionPolicy Bypass -File "%~dp0readtemp.ps1" "%ps_copy%" >nul 2>&1
+if exist "%ps_copy%" del "%ps_copy%" >nul 2>&1
+goto done
+
+rem Copies MORVELIN.TMP to a new file in the temporary folder, whose name
+rem goes into the variable named %1.
+:copy
+set "%1=%TEMP%\morvelin-%RANDOM%-%RANDOM%.tmp"
+call copy /b /y MORVELIN.TMP "%%%1%%" >nul 2>&1
+goto :eof
+
 :done
 endlocal

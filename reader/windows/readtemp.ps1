@@ -1,9 +1,12 @@
-# Speaks the text in MORVELIN.TMP (CP437, one line ending in CR LF) in the
-# current folder through System.Speech, synchronously, and prints nothing.
+# Speaks the text in the file named as the argument (READTEMP.BAT's copy
+# of MORVELIN.TMP: CP437, one line ending in CR LF) through System.Speech,
+# synchronously, deletes that file once read, and prints nothing.
 # READTEMP.BAT runs this where cscript or VBScript cannot speak.
+param([string]$Path)
 $ErrorActionPreference = 'Stop'
 try {
-  $bytes = [System.IO.File]::ReadAllBytes((Join-Path (Get-Location).Path 'MORVELIN.TMP'))
+  $bytes = [System.IO.File]::ReadAllBytes($Path)
+  Remove-Item -LiteralPath $Path
 } catch {
   exit 10
 }
@@ -15,7 +18,8 @@ try {
 $text = [System.Text.Encoding]::GetEncoding(437).GetString($bytes)
 if ($text.EndsWith("`r`n")) { $text = $text.Substring(0, $text.Length - 2) }
 if ($env:MORVELIN_READER_TRACE) {
-  [System.IO.File]::WriteAllText($env:MORVELIN_READER_TRACE, $text)
+  $codes = ($text.ToCharArray() | ForEach-Object { '{0:X}' -f [int]$_ }) -join ' '
+  Add-Content -LiteralPath $env:MORVELIN_READER_TRACE -Value ("text $codes".TrimEnd()) -Encoding Ascii
 }
 try {
   Add-Type -AssemblyName System.Speech

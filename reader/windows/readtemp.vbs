@@ -1,13 +1,16 @@
-' Speaks the text in MORVELIN.TMP (CP437, one line ending in CR LF) in the
-' current folder, synchronously, and prints nothing. Exit codes: 0 spoken,
-' 10 no speech file to read, 11 no speech engine (READTEMP.BAT then tries
-' PowerShell). With MORVELIN_READER_TRACE set, the characters to be said
-' are printed first, as "text" and their code points in hexadecimal.
+' Speaks the text in the file named as the argument (READTEMP.BAT's copy
+' of MORVELIN.TMP: CP437, one line ending in CR LF), synchronously, and
+' deletes that file once it is read. It prints one line, for READTEMP.BAT:
+' "status N" (also its exit code): 0 spoken, 10 no file to read, 11 no
+' speech engine (READTEMP.BAT then tries PowerShell). With
+' MORVELIN_READER_TRACE naming a file, the line "text" and the code points
+' of what is said, in hexadecimal, are added to that file.
 Option Explicit
 On Error Resume Next
 
 Const kTextStream = 2
 Const kForReading = 1
+Const kForAppending = 8
 Const kAnsi = 0
 Const kSpeakNotXml = 16  ' synchronous, and the text is never markup
 
@@ -74,11 +77,21 @@ Function CodesFromTable(path)
   CodesFromTable = Array(codes, Len(raw))
 End Function
 
-Dim found, codes, count, text, trace, voice, index, shown
+Sub Finish(status)
+  WScript.Echo "status " & status
+  WScript.Quit status
+End Sub
 
-found = CodesFromStream("MORVELIN.TMP")
-If IsEmpty(found) Then found = CodesFromTable("MORVELIN.TMP")
-If IsNull(found) Then WScript.Quit 10
+Dim path, found, codes, count, text, trace, voice, index, shown, fso, file
+
+If WScript.Arguments.Count <> 1 Then Finish 10
+path = WScript.Arguments(0)
+found = CodesFromStream(path)
+If IsEmpty(found) Then found = CodesFromTable(path)
+If IsNull(found) Then Finish 10
+Set fso = CreateObject("Scripting.FileSystemObject")
+fso.DeleteFile path
+Err.Clear
 codes = found(0)
 count = found(1)
 If count >= 2 Then
@@ -92,7 +105,9 @@ If Err.Number = 0 And trace <> "" Then
   For index = 0 To count - 1
     shown = shown & " " & Hex(codes(index))
   Next
-  WScript.Echo shown
+  Set file = fso.OpenTextFile(trace, kForAppending, True, kAnsi)
+  file.WriteLine shown
+  file.Close
 End If
 
 Err.Clear
@@ -100,9 +115,9 @@ text = ""
 For index = 0 To count - 1
   text = text & ChrW(codes(index))
 Next
-If Err.Number <> 0 Then WScript.Quit 11
+If Err.Number <> 0 Then Finish 11
 Set voice = CreateObject("SAPI.SpVoice")
-If Err.Number <> 0 Then WScript.Quit 11
+If Err.Number <> 0 Then Finish 11
 voice.Speak text, kSpeakNotXml
-If Err.Number <> 0 Then WScript.Quit 11
-WScript.Quit 0
+If Err.Number <> 0 Then Finish 11
+Finish 0
