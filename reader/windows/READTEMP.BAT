@@ -18,9 +18,21 @@ set "status="
 for /f "tokens=1,2" %%a in ('cscript //nologo "%~dp0readtemp.vbs" "%vbs_copy%" 2^>nul') do if "%%a"=="status" set "status=%%b"
 if "%status%"=="0" goto done
 if "%status%"=="10" goto done
-rem Without a status the VBScript did not run; under wine it may still.
-if not defined status reg query HKCU\Software\Wine >nul 2>&1
-if not defined status if errorlevel 1 del "%vbs_copy%" >nul 2>&1
+if defined status goto fallback
+rem Without a status the VBScript did not run, or (under wine only) it runs
+rem on by itself: then it is waited for until it has read its copy.
+reg query HKCU\Software\Wine >nul 2>&1
+if errorlevel 1 goto unread
+set /a tries=0
+:wait
+if not exist "%vbs_copy%" goto done
+set /a tries+=1
+if %tries% gtr 20 goto unread
+ping -n 2 127.0.0.1 >nul 2>&1
+goto wait
+:unread
+del "%vbs_copy%" >nul 2>&1
+:fallback
 call :copy ps_copy
 if errorlevel 1 goto done
 powershell -NoProfile -NonInteractive -ExecutionPolicy Bypass -File "%~dp0readtemp.ps1" "%ps_copy%" >nul 2>&1

@@ -90,8 +90,6 @@ found = CodesFromStream(path)
 If IsEmpty(found) Then found = CodesFromTable(path)
 If IsNull(found) Then Finish 10
 Set fso = CreateObject("Scripting.FileSystemObject")
-fso.DeleteFile path
-Err.Clear
 codes = found(0)
 count = found(1)
 If count >= 2 Then
@@ -105,11 +103,24 @@ If Err.Number = 0 And trace <> "" Then
   For index = 0 To count - 1
     shown = shown & " " & Hex(codes(index))
   Next
-  Set file = fso.OpenTextFile(trace, kForAppending, True, kAnsi)
-  file.WriteLine shown
-  file.Close
+  ' Another reader may be adding its line just now (under wine nothing
+  ' waits for the one before): tried again for a while.
+  For index = 1 To 100
+    Err.Clear
+    Set file = fso.OpenTextFile(trace, kForAppending, True, kAnsi)
+    If Err.Number = 0 Then
+      file.WriteLine shown
+      file.Close
+      Exit For
+    End If
+    WScript.Sleep 50
+  Next
 End If
 
+' Deleted once what it says is known, traced included: READTEMP.BAT may be
+' waiting for that.
+Err.Clear
+fso.DeleteFile path
 Err.Clear
 text = ""
 For index = 0 To count - 1

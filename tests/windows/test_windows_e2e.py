@@ -103,6 +103,12 @@ class WindowsTestCase(WorkspaceTestCase):
         super().setUp()
         self.install = self.ws.path("windows")
         os.mkdir(self.install)
+        # A current folder of its own: the POSIX build, beside it, takes
+        # turns with its speech file by a lock the Windows program does not
+        # know.
+        self.wcwd = self.ws.path("windows-cwd")
+        os.mkdir(self.wcwd)
+        os.chmod(self.wcwd, 0o777)
         shutil.copy(PROGRAMS.exe, os.path.join(self.install, "morvelin.exe"))
         for name in os.listdir(PROGRAMS.reader):
             shutil.copy(os.path.join(PROGRAMS.reader, name), self.install)
@@ -127,8 +133,12 @@ class WindowsTestCase(WorkspaceTestCase):
     def windows_command(self):
         return ["wine", os.path.join(self.install, "morvelin.exe")]
 
+    def in_windows_cwd(self, command):
+        return ["sh", "-c", 'cd "$0" && exec "$@"', self.wcwd] + command
+
     def start_windows(self, width=80, height=25, command=None):
-        term = Terminal(self.ws, command or self.windows_command(),
+        term = Terminal(self.ws,
+                        self.in_windows_cwd(command or self.windows_command()),
                         self.windows_env(), width=width, height=height)
         self.addCleanup(term.close)
         return term
@@ -243,6 +253,8 @@ class SideBySideTest(WindowsTestCase):
         self.assertSameScreens(posix, windows, "the end screen",
                                colours=False)
         self.assertFalse(self.ws.speech_file_left())
+        self.assertFalse(os.path.lexists(os.path.join(self.wcwd,
+                                                      e2e.SPEECH_FILE)))
         # Both readers were handed the same texts: the POSIX build's
         # stand-in recorded them, the Windows reader script traced them.
         posix_texts = [run.speech[:-2].decode("cp437")
@@ -265,6 +277,8 @@ class SideBySideTest(WindowsTestCase):
         self.assertEqual(windows.wait_status(20), 0)
         self.assertEqual(posix.wait_status(), 0)
         self.assertFalse(self.ws.speech_file_left())
+        self.assertFalse(os.path.lexists(os.path.join(self.wcwd,
+                                                      e2e.SPEECH_FILE)))
         # The farewell is not spoken after a break.
         self.assertEqual(self.traced(1), [BANNER.decode()])
 
@@ -288,6 +302,8 @@ class WindowsOnlyTest(WindowsTestCase):
                          [BANNER.decode(), "EREHT OLLEH",
                           "\u2500 \u00e9FAC", FAREWELL.decode()])
         self.assertFalse(self.ws.speech_file_left())
+        self.assertFalse(os.path.lexists(os.path.join(self.wcwd,
+                                                      e2e.SPEECH_FILE)))
 
     def test_the_end_screen_is_in_the_buffer_in_plain_colours(self):
         dump = self.ws.path("log", "dump.txt")
@@ -323,13 +339,15 @@ class WindowsOnlyTest(WindowsTestCase):
         self.assertTrue(screen.find("morvelin: the terminal is 70x25; it "
                                     "needs at least 80x25"), screen.dump())
         self.assertFalse(self.ws.speech_file_left())
+        self.assertFalse(os.path.lexists(os.path.join(self.wcwd,
+                                                      e2e.SPEECH_FILE)))
         self.assertEqual(trace_texts(self.trace), [])
 
     def test_redirected_input_and_output_match_the_posix_transcript(self):
         data = b"Hello there\r\nabc\n  i quit  \n"
         windows = subprocess.run(
             self.windows_command(), input=data, capture_output=True,
-            cwd=self.ws.cwd, env=self.windows_env(), timeout=60)
+            cwd=self.wcwd, env=self.windows_env(), timeout=60)
         self.assertEqual(windows.returncode, 0, windows.stderr)
         self.assertEqual(self.traced(4),
                          [BANNER.decode(), "EREHT OLLEH", "CBA",
@@ -352,7 +370,7 @@ class WindowsOnlyTest(WindowsTestCase):
                         result.stdout)
         result = subprocess.run(self.windows_command() + ["--bogus"],
                                 capture_output=True, env=self.windows_env(),
-                                timeout=60, cwd=self.ws.cwd)
+                                timeout=60, cwd=self.wcwd)
         self.assertEqual(result.returncode, 2)
         self.assertIn(b'"--bogus"', result.stderr)
         self.assertEqual(trace_texts(self.trace), [])
