@@ -6,8 +6,14 @@ namespace {
 HANDLE break_event = nullptr;
 volatile LONG child_running = 0;
 
+void (*volatile close_action)() = nullptr;
+
 BOOL WINAPI OnConsoleCtrl(DWORD signal) {
-  if (signal != CTRL_C_EVENT && signal != CTRL_BREAK_EVENT) return FALSE;
+  if (signal != CTRL_C_EVENT && signal != CTRL_BREAK_EVENT) {
+    void (*action)() = close_action;
+    if (action != nullptr) action();
+    return FALSE;
+  }
   if (InterlockedCompareExchange(&child_running, 0, 0) == 0) {
     SetEvent(break_event);
   }
@@ -26,6 +32,8 @@ bool InstallCtrlHandler() {
   SetConsoleCtrlHandler(nullptr, FALSE);
   return SetConsoleCtrlHandler(OnConsoleCtrl, TRUE) != 0;
 }
+
+void SetCloseAction(void (*action)()) { close_action = action; }
 
 HANDLE CtrlBreakEvent() { return break_event; }
 

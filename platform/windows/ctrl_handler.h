@@ -9,8 +9,11 @@ namespace morvelin {
 // their own, not as keys. The handler only sets an event, which the key
 // waits watch beside the console input. While a child program runs it
 // ignores them: the child has the console and gets them itself. Every other
-// console signal (the window closed, log-off) takes the system's default.
+// console signal (the window closed, log-off, shut-down) runs the close
+// action, if one is set, and then takes the system's default: the end of
+// the program.
 bool InstallCtrlHandler();
+void SetCloseAction(void (*action)());
 
 // The manual-reset event the handler sets; null before installing.
 HANDLE CtrlBreakEvent();

@@ -37,7 +37,60 @@ bool Identify(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
   return GetFileInformationByHandle(file, information) != 0;
 }
 
+// Who the file of that name is now, without following a link.
+bool IdentifyName(const wchar_t* name,
+                  BY_HANDLE_FILE_INFORMATION* information) {
+  HANDLE file = CreateFileW(
+      name, FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+      nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = Identify(file, information);
+  CloseHandle(file);
+  return known;
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a,
+              const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The file created last, for RemoveLeftoverFile: written by the main flow
+// only, and read on the signal thread only while `leftover_known` is set,
+// which is set after the rest is complete.
+wchar_t leftover_name[kMaxName];
+BY_HANDLE_FILE_INFORMATION leftover_identity;
+volatile LONG leftover_known = 0;
+
+void RememberLeftover(const wchar_t* name,
+                      const BY_HANDLE_FILE_INFORMATION& identity) {
+  InterlockedExchange(&leftover_known, 0);
+  size_t i = 0;
+  for (; name[i] != L'\0' && i + 1 < kMaxName; ++i) leftover_name[i] = name[i];
+  leftover_name[i] = L'\0';
+  leftover_identity = identity;
+  InterlockedExchange(&leftover_known, 1);
+}
+
 }  // namespace
+
+void RemoveLeftoverFile() {
+  if (InterlockedExchange(&leftover_known, 0) == 0) return;
+  BY_HANDLE_FILE_INFORMATION now = {};
+  if (!IdentifyName(leftover_name, &now) || !SameFile(now, leftover_identity)) {
+    return;
+  }
+  if ((now.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetFileAttributesW(leftover_name,
+                       now.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  // Best effort: on the way out there is nobody left to tell. A file still
+  // open goes when the program's handle closes with it.
+  DeleteFileW(leftover_name);
+}
 
 WindowsFileSystem::WindowsFileSystem() {
   for (HANDLE& slot : slots_) slot = INVALID_HANDLE_VALUE;
@@ -126,9 +179,8 @@ Failure WindowsFileSystem::Create(const char* name, FileHandle* handle) {
     return FailureFromWin32Error(error, Win32Step::kCreate);
   }
   created_known_ = true;
-  created_volume_ = information.dwVolumeSerialNumber;
-  created_index_high_ = information.nFileIndexHigh;
-  created_index_low_ = information.nFileIndexLow;
+  created_ = information;
+  RememberLeftover(wide, information);
   slots_[slot] = file;
   *handle = static_cast<FileHandle>(slot);
   return Failure::kNone;
@@ -167,20 +219,9 @@ Failure WindowsFileSystem::Close(FileHandle handle) {
 }
 
 bool WindowsFileSystem::IsCreatedFile(const wchar_t* name) const {
-  if (!created_known_) return false;
-  HANDLE file = CreateFileW(
-      name, FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-      nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION information = {};
-  const bool same = Identify(file, &information) &&
-                    information.dwVolumeSerialNumber == created_volume_ &&
-                    information.nFileIndexHigh == created_index_high_ &&
-                    information.nFileIndexLow == created_index_low_;
-  CloseHandle(file);
-  return same;
+  return created_known_ && IdentifyName(name, &information) &&
+         SameFile(information, created_);
 }
 
 Failure WindowsFileSystem::Delete(const char* name) {
@@ -200,7 +241,11 @@ Failure WindowsFileSystem::Delete(const char* name) {
     error = RefusalOfAttributes(attributes);
   }
   if (error == 0 && !DeleteFileW(wide)) error = GetLastError();
-  if (error == 0 || error == ERROR_FILE_NOT_FOUND) created_known_ = false;
+  // Once deleted or gone, it is not removed on the way out either.
+  if (created_known_ && (error == 0 || error == ERROR_FILE_NOT_FOUND)) {
+    created_known_ = false;
+    InterlockedExchange(&leftover_known, 0);
+  }
   EndTurn();
   return FailureFromWin32Error(error, Win32Step::kDelete);
 }

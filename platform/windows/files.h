@@ -18,6 +18,12 @@ namespace morvelin {
 // second program's open of it fails until the first lets go, and the second
 // waits, showing nothing. A Ctrl-C ends that wait: the step is then refused
 // without touching the file, and the Ctrl-C is still there for the key wait.
+// Deletes the file the program created last and has not deleted yet (the
+// speech file while a hand-off runs), if it is still that file: for the
+// way out when the console is closed or the session ends. Safe to call
+// from the console's signal thread.
+void RemoveLeftoverFile();
+
 class WindowsFileSystem final : public FileSystem {
  public:
   WindowsFileSystem();
@@ -48,9 +54,7 @@ class WindowsFileSystem final : public FileSystem {
   HANDLE slots_[kSlots];
   // Who the file created last is: its volume and file index.
   bool created_known_ = false;
-  DWORD created_volume_ = 0;
-  DWORD created_index_high_ = 0;
-  DWORD created_index_low_ = 0;
+  BY_HANDLE_FILE_INFORMATION created_ = {};
 };
 
 }  // namespace morvelin

@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   if (!morvelin::InstallCtrlHandler()) {
     return Refuse("cannot set up Ctrl-C handling");
   }
+  morvelin::SetCloseAction(&morvelin::RemoveLeftoverFile);
   return IsConsoleHandle(output)
              ? RunOnConsole(output, input, IsConsoleHandle(input))
              : RunOnTranscript(input);

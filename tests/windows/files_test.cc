@@ -135,7 +135,43 @@ TEST_F(FilesTest, TheProgramsOwnFileIsDeletedWhateverBecameOfIt) {
   const bool linked = CreateHardLinkW(L"COPY.TMP", L"MORVELIN.TMP", nullptr);
   EXPECT_EQ(files.Delete("MORVELIN.TMP"), Failure::kNone);
   EXPECT_FALSE(Exists(L"MORVELIN.TMP"));
-  if (linked) EXPECT_TRUE(Exists(L"COPY.TMP"));
+  if (linked) {
+    EXPECT_TRUE(Exists(L"COPY.TMP"));
+  }
+}
+
+TEST_F(FilesTest, TheSpeechFileIsRemovedOnTheWayOutIfStillOurs) {
+  WindowsFileSystem files;
+  FileHandle handle = -1;
+  ASSERT_EQ(files.Create("MORVELIN.TMP", &handle), Failure::kNone);
+  const uint8_t text[] = {'\r', '\n'};
+  EXPECT_EQ(files.Write(handle, text, sizeof text), Failure::kNone);
+  // The console closes in the middle of the hand-off: the file is still
+  // open, and read-only by a reader's doing.
+  ASSERT_TRUE(SetFileAttributesW(L"MORVELIN.TMP", FILE_ATTRIBUTE_READONLY));
+  RemoveLeftoverFile();
+  files.Close(handle);
+  EXPECT_FALSE(Exists(L"MORVELIN.TMP"));
+
+  // After the program's own delete, a file of that name is somebody else's.
+  ASSERT_EQ(files.Create("MORVELIN.TMP", &handle), Failure::kNone);
+  EXPECT_EQ(files.Close(handle), Failure::kNone);
+  EXPECT_EQ(files.Delete("MORVELIN.TMP"), Failure::kNone);
+  Put(L"MORVELIN.TMP", "another's");
+  RemoveLeftoverFile();
+  EXPECT_EQ(Contents(L"MORVELIN.TMP"), "another's");
+
+  // And so is a file put in the place of the program's own.
+  // (Made while the program's own still exists, so that it cannot be given
+  // the same file number.)
+  DeleteFileW(L"MORVELIN.TMP");
+  ASSERT_EQ(files.Create("MORVELIN.TMP", &handle), Failure::kNone);
+  EXPECT_EQ(files.Close(handle), Failure::kNone);
+  Put(L"OTHER.TMP", "replaced");
+  ASSERT_TRUE(
+      MoveFileExW(L"OTHER.TMP", L"MORVELIN.TMP", MOVEFILE_REPLACE_EXISTING));
+  RemoveLeftoverFile();
+  EXPECT_EQ(Contents(L"MORVELIN.TMP"), "replaced");
 }
 
 TEST_F(FilesTest, MissingFilesAndBadHandles) {
