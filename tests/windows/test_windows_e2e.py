@@ -283,6 +283,33 @@ class SideBySideTest(WindowsTestCase):
         self.assertEqual(self.traced(1), [BANNER.decode()])
 
 
+    def test_phrases_from_a_file_shown_on_the_console(self):
+        reason = posix_reason()
+        if reason:
+            self.skipTest(reason)
+        phrases = self.ws.path("phrases.txt")
+        with open(phrases, "wb") as f:
+            f.write(b"Hello there\r\nab\xc3\xa9c\n")
+        posix = Terminal(self.ws, [PROGRAMS.posix], self.ws.env(),
+                         stdin=phrases)
+        self.addCleanup(posix.close)
+        windows = Terminal(self.ws, self.in_windows_cwd(self.windows_command()),
+                           self.windows_env(), stdin=phrases)
+        self.addCleanup(windows.close)
+        # The input ends without the quit phrase: the fatal end, on the
+        # screen, and no key is waited for.
+        self.assertEqual(posix.wait_status(), 0)
+        self.assertEqual(windows.wait_status(20), 0)
+        screen = posix.screen()
+        found = screen.find("Input past end of file")
+        self.assertTrue(found, posix.describe())
+        self.assertTrue(e2e.INPUT_PAST_END.match(
+            screen.text(found[0]).rstrip(" ")), posix.describe())
+        self.assertSameScreens(posix, windows, "after the input's end")
+        self.assertEqual(self.traced(3),
+                         [BANNER.decode(), "EREHT OLLEH", "C\u00e9BA"])
+
+
 class WindowsOnlyTest(WindowsTestCase):
 
     def test_the_reader_script_reads_every_text(self):
