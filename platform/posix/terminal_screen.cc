@@ -168,7 +168,7 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
   kept_row_ = assumed.row;
   kept_column_ = assumed.column;
   if (input_ == nullptr || !terminal_answers_) {
-    Write();
+    Write(Look::kSet, true);
     return assumed;
   }
   // Whatever was typed while the child ran is type-ahead, taken in before
@@ -182,7 +182,7 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
   AppendCursorQuery(&out_);
   // The cursor's look and the margins are unknown after the child; the
   // next update sets them where they matter.
-  Write(true);
+  Write(Look::kAsItIs, false);
   CursorReportFilter filter;
   std::string after;
   const long deadline = MillisecondsNow() + kCursorReportWaitMs;
@@ -224,6 +224,10 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
 }
 
 void TerminalScreen::Flush() {
+  // Nothing new to draw: the keyboard's flush right before it waits (a
+  // repaint it brings about is new only to the terminal). A keyboard that
+  // is not the terminal's makes none.
+  const bool before_wait = out_.empty() || input_ == nullptr;
   CatchUp();
   // A child gets the terminal as it is meant to look.
   const bool for_child =
@@ -233,20 +237,18 @@ void TerminalScreen::Flush() {
     return;
   }
   hold_next_flush_ = false;
-  Write();
+  Write(Look::kSet, before_wait);
 }
 
 void TerminalScreen::Finish() {
   hold_next_flush_ = false;
   CatchUp();
   if (margins_ == Margins::kRegion) ResetRegionKeepingCursor();
-  Write();
+  Write(Look::kSet, input_ == nullptr);
 }
 
-void TerminalScreen::Write(bool query) {
-  // Nothing new to draw: the keyboard's flush right before it waits. A
-  // keyboard that is not the terminal's makes none.
-  const bool before_wait = out_.empty() || input_ == nullptr;
+void TerminalScreen::Write(Look look, bool before_wait) {
+  const bool query = look == Look::kAsItIs;
   // No scroll region stays behind for a child, neither the screen's nor one
   // an earlier child left. While the program waits the screen's may: a
   // resize or a stop, which could drop it, leads to a repaint.
@@ -548,7 +550,7 @@ void TerminalScreen::ResetRegionKeepingCursor() {
     SetMarginsAndMoveTo(Margins::kWhole, 0, 0, cursor_row_, cursor_column_);
     return;
   }
-  // The cursor stays where it is, known or not, with DECSC and DECRC.
+  // An unknown cursor stays where it is with DECSC and DECRC.
   AppendSaveCursor(&out_);
   AppendResetScrollRegion(&out_);
   AppendRestoreCursor(&out_);

@@ -133,8 +133,10 @@ class TerminalScreen final : public Screen {
   // before a child runs and at the end).
   enum class Margins : uint8_t { kUnknown, kWhole, kRegion };
 
-  // The composed bytes in one write; a cursor query's goes out as it is.
-  void Write(bool query = false);
+  // The composed bytes in one write, with the cursor's look set at its end
+  // (a hidden cursor only `before_wait`) or, for a cursor query, as it is.
+  enum class Look : uint8_t { kSet, kAsItIs };
+  void Write(Look look, bool before_wait);
   void Repaint();
   void RepaintRow(unsigned row);
   void WaitWhileTooSmall();

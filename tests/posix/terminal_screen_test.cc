@@ -771,6 +771,14 @@ TEST_F(CursorQueryTest, HiddenCursorIsHiddenOnlyForAWait) {
     step.act(screen_);
     EXPECT_EQ(Take(), step.bytes) << step.name;
   }
+  // The keyboard's flush that paints the screen again (after a resize, a
+  // stop) hides it as well: the repaint leaves its look unknown.
+  Put(13, 2, "y");
+  EXPECT_EQ(Take(), "y");
+  screen_->RequestRepaint();
+  const std::string repaint = Take();
+  ASSERT_GT(repaint.size(), 6u);
+  EXPECT_EQ(repaint.substr(repaint.size() - 6), "\x1b[?25l") << repaint;
 }
 
 // The CSI sequences in `out` with a final byte in `finals`, as
