@@ -47,13 +47,14 @@ bool PromisesTrueColour(const char* colorterm);
 // runs. Whatever a child program may have changed is taken as unknown
 // after it and set again where it first matters: the margins at the first
 // move (before any line feed or relative move up or down could meet one a
-// child left), the colours before the first cell drawn, the cursor's look
-// at the end of the write. The cursor's shape and visibility are set at
-// the end of each write, as the console last asked for them: the terminal
-// shows the screen between writes, and every update is one write, so a
-// cursor hidden while an update draws and shown again after it needs no
-// bytes at all. A hidden cursor matters only while the program waits for
-// a key: with the keyboard on the terminal (a TerminalInput given), the
+// child left) or as the window's region at the first scroll, and before
+// the next child in any case; the colours, from a reset, before the first
+// cell drawn; the cursor's look at the end of the write. The cursor's shape and
+// visibility are set at the end of each write, as the console last asked for
+// them: the terminal shows the screen between writes, and every update is one
+// write, so a cursor hidden while an update draws and shown again after it
+// needs no bytes at all. A hidden cursor matters only while the program waits
+// for a key: with the keyboard on the terminal (a TerminalInput given), the
 // cursor is hidden only by the flush the keyboard makes right before it
 // waits, the one with nothing new to draw; until then it may stay shown,
 // and a child or the line editor that shows it again costs nothing. Keys
