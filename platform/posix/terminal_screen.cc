@@ -163,6 +163,11 @@ void TerminalScreen::HideCursor() { wanted_visible_ = false; }
 void TerminalScreen::Beep() { AppendBell(&out_); }
 
 CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
+  winsize size = {};
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 &&
+      (size.ws_col != known_columns_ || size.ws_row != known_rows_)) {
+    repaint_due_ = true;
+  }
   CatchUp();
   ForgetTerminal();
   kept_row_ = assumed.row;
@@ -582,8 +587,10 @@ void TerminalScreen::ForgetTerminal() {
   visibility_known_ = false;
   line_moves_exact_ = CarriageReturnIsExact(fd_);
   winsize size = {};
-  exactly_80_columns_ =
-      ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col == kColumns;
+  const bool size_known = ioctl(fd_, TIOCGWINSZ, &size) == 0;
+  exactly_80_columns_ = size_known && size.ws_col == kColumns;
+  known_columns_ = size_known ? size.ws_col : 0;
+  known_rows_ = size_known ? size.ws_row : 0;
 }
 
 }  // namespace morvelin
