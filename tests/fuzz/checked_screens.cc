@@ -1,0 +1,405 @@
+#include "tests/fuzz/checked_screens.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/cp437.h"
+#include "tests/fuzz/invariant.h"
+#include "tests/fuzz/utf8_reference.h"
+
+namespace morvelin::fuzzing {
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+// The screen model reports a bad call as a test failure; here that ends the
+// run as any broken invariant does.
+class AbortOnModelFailure : public testing::EmptyTestEventListener {
+  void OnTestPartResult(const testing::TestPartResult& result) {
+    if (result.failed()) {
+      InvariantBroken(std::string("the screen model: ") + result.message());
+    }
+  }
+};
+
+// Where the screens write and the terminal answers: two files in memory and
+// a pipe, made once for all runs.
+struct Channels {
+  int terminal_out;
+  int transcript_out;
+  int input_read;
+  int input_write;
+};
+
+const Channels& TheChannels() {
+  static const Channels channels = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(
+        new AbortOnModelFailure);
+    int pipe_ends[2];
+    Require(pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC) == 0, "a pipe");
+    Channels made{memfd_create("terminal", MFD_CLOEXEC),
+                  memfd_create("transcript", MFD_CLOEXEC), pipe_ends[0],
+                  pipe_ends[1]};
+    Require(made.terminal_out >= 0 && made.transcript_out >= 0, "memfds");
+    return made;
+  }();
+  return channels;
+}
+
+// Everything written to `fd` since the last call.
+std::string TakeWritten(int fd) {
+  struct stat status = {};
+  Require(fstat(fd, &status) == 0, "fstat of a memfd");
+  std::string bytes(static_cast<size_t>(status.st_size), '\0');
+  if (!bytes.empty()) {
+    Require(pread(fd, &bytes[0], bytes.size(), 0) ==
+                static_cast<ssize_t>(bytes.size()),
+            "reading a memfd back");
+  }
+  Require(ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0,
+          "emptying a memfd");
+  return bytes;
+}
+
+void DrainPipe(int fd) {
+  char buffer[512];
+  while (read(fd, buffer, sizeof buffer) > 0) {
+  }
+}
+
+void RequireRows(uint8_t top, uint8_t bottom, const char* what) {
+  if (top < 1 || top > bottom || bottom > kRows) {
+    InvariantBroken(std::string(what) + " outside 80 x 25: " +
+                    std::to_string(top) + ".." + std::to_string(bottom));
+  }
+}
+
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+void ResetChannels() {
+  const Channels& channels = TheChannels();
+  TakeWritten(channels.terminal_out);
+  TakeWritten(channels.transcript_out);
+  DrainPipe(channels.input_read);
+}
+
+std::string Escaped(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    if (byte == 0x1B) {
+      text += "\\e";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      text += "\\x" + std::string(1, "0123456789ABCDEF"[byte >> 4]) +
+              "0123456789ABCDEF"[byte & 15];
+    } else {
+      text.push_back(c);
+    }
+  }
+  return text;
+}
+
+int AnsiForeground(Attribute attribute) {
+  return kAnsiOfPc[attribute & 7] + (attribute & 8);
+}
+int AnsiBackground(Attribute attribute) {
+  return kAnsiOfPc[(attribute >> 4) & 7];
+}
+
+std::string Position(int row, int column) {
+  return std::to_string(row) + "," + std::to_string(column);
+}
+
+CheckedScreens::CheckedScreens(FakeScreen& model, VtEmulator& vt)
+    : model_(model),
+      vt_(vt),
+      input_(TheChannels().input_read),
+      terminal_(TheChannels().terminal_out, &input_),
+      transcript_(TheChannels().transcript_out) {
+  for (auto& row : power_on_) {
+    for (bool& cell : row) cell = true;
+  }
+}
+
+bool CheckedScreens::HasSize(uint8_t columns, uint8_t rows) {
+  const bool has = terminal_.HasSize(columns, rows);
+  Require(has == model_.HasSize(columns, rows) &&
+              has == transcript_.HasSize(columns, rows),
+          "the screens agree on their size");
+  return has;
+}
+
+void CheckedScreens::SwitchMode(uint8_t columns, uint8_t rows) {
+  model_.SwitchMode(columns, rows);
+  terminal_.SwitchMode(columns, rows);
+  transcript_.SwitchMode(columns, rows);
+  for (auto& row : power_on_) {
+    for (bool& cell : row) cell = true;
+  }
+  placed_ = false;
+}
+
+void CheckedScreens::PutGlyphs(uint8_t row, uint8_t column,
+                               const uint8_t* glyphs, uint8_t count,
+                               Attribute attribute) {
+  if (row < 1 || row > kRows || column < 1 || count == 0 ||
+      column + count - 1 > kColumns) {
+    InvariantBroken("glyphs drawn outside 80 x 25: row " + std::to_string(row) +
+                    " column " + std::to_string(column) + " count " +
+                    std::to_string(count));
+  }
+  model_.PutGlyphs(row, column, glyphs, count, attribute);
+  terminal_.PutGlyphs(row, column, glyphs, count, attribute);
+  transcript_.PutGlyphs(row, column, glyphs, count, attribute);
+  for (int i = 0; i < count; ++i) power_on_[row - 1][column - 1 + i] = false;
+  placed_ = false;
+}
+
+void CheckedScreens::BlankRows(uint8_t top, uint8_t bottom,
+                               Attribute attribute) {
+  RequireRows(top, bottom, "rows blanked");
+  model_.BlankRows(top, bottom, attribute);
+  terminal_.BlankRows(top, bottom, attribute);
+  transcript_.BlankRows(top, bottom, attribute);
+  for (int row = top; row <= bottom; ++row) {
+    for (bool& cell : power_on_[row - 1]) cell = false;
+  }
+  placed_ = false;
+}
+
+void CheckedScreens::ScrollUp(uint8_t top, uint8_t bottom,
+                              Attribute attribute) {
+  RequireRows(top, bottom, "rows scrolled");
+  model_.ScrollUp(top, bottom, attribute);
+  terminal_.ScrollUp(top, bottom, attribute);
+  transcript_.ScrollUp(top, bottom, attribute);
+  for (int row = top; row < bottom; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      power_on_[row - 1][column] = power_on_[row][column];
+    }
+  }
+  for (bool& cell : power_on_[bottom - 1]) cell = false;
+  placed_ = false;
+}
+
+void CheckedScreens::PlaceCursor(CursorPosition position) {
+  if (position.row < 1 || position.row > kRows || position.column < 1 ||
+      position.column > kColumns) {
+    InvariantBroken("the cursor placed outside 80 x 25 at " +
+                    Position(position.row, position.column));
+  }
+  model_.PlaceCursor(position);
+  terminal_.PlaceCursor(position);
+  transcript_.PlaceCursor(position);
+  placed_ = true;
+}
+
+void CheckedScreens::ShowCursor(CursorShape shape) {
+  model_.ShowCursor(shape);
+  terminal_.ShowCursor(shape);
+  transcript_.ShowCursor(shape);
+}
+
+void CheckedScreens::HideCursor() {
+  model_.HideCursor();
+  terminal_.HideCursor();
+  transcript_.HideCursor();
+}
+
+void CheckedScreens::Beep() {
+  model_.Beep();
+  terminal_.Beep();
+  transcript_.Beep();
+}
+
+CursorPosition CheckedScreens::ReadCursor(CursorPosition assumed) {
+  Require(child_.ran, "the cursor is read back only after a child");
+  child_.ran = false;
+  const std::string sent =
+      child_.typed_before + child_.answer + child_.typed_after;
+  Require(write(TheChannels().input_write, sent.data(), sent.size()) ==
+              static_cast<ssize_t>(sent.size()),
+          "the terminal's answer written");
+  const CursorPosition read = terminal_.ReadCursor(assumed);
+  transcript_.ReadCursor(assumed);
+  // Whatever else arrived stays type-ahead, in order.
+  std::string kept;
+  uint8_t byte = 0;
+  while (input_.ReadByte(0, &byte) == TerminalInput::Status::kData) {
+    kept.push_back(static_cast<char>(byte));
+  }
+  if (kept != child_.typed_before + child_.typed_after) {
+    InvariantBroken("type-ahead " + Escaped(kept) + " kept instead of " +
+                    Escaped(child_.typed_before + child_.typed_after));
+  }
+  const int row = vt_.cursor_row() > kRows ? kRows : vt_.cursor_row();
+  const int column =
+      vt_.cursor_column() > kColumns ? kColumns : vt_.cursor_column();
+  if (read.row != row || read.column != column) {
+    InvariantBroken("the cursor read back as " +
+                    Position(read.row, read.column) + " instead of " +
+                    Position(row, column));
+  }
+  model_.child_moved_cursor = true;
+  model_.cursor_after_child = read;
+  model_.cursor = read;
+  Require(model_.ReadCursor(assumed).row == read.row, "the model's cursor");
+  placed_ = false;
+  // The cursor still stands where the child left it, inside 80 x 25 or
+  // not: that was compared just above.
+  CompareAfterWrite(true);
+  return read;
+}
+
+void CheckedScreens::Flush() {
+  model_.Flush();
+  terminal_.Flush();
+  transcript_.Flush();
+  CompareAfterWrite(false);
+}
+
+void CheckedScreens::Finish() {
+  Flush();
+  transcript_.Finish();
+  CheckTranscript();
+  if (!transcript_text_.empty() && transcript_text_.back() != '\n') {
+    InvariantBroken("the transcript does not end with a line end");
+  }
+}
+
+void CheckedScreens::ChildPrinted(int row, int column, uint8_t glyph,
+                                  Attribute attribute) {
+  model_.cells[row - 1][column - 1] = {glyph, attribute};
+  power_on_[row - 1][column - 1] = false;
+}
+
+void CheckedScreens::CompareAfterWrite(bool answered_query) {
+  const std::string written = TakeWritten(TheChannels().terminal_out);
+  vt_.Feed(written, VtEmulator::Source::kProgram);
+  if (!vt_.fault().empty()) {
+    InvariantBroken("the terminal got " + vt_.fault() + " in " +
+                    Escaped(written));
+  }
+  const std::string answers = vt_.TakeAnswers();
+  if (answered_query ? answers != child_.answer : !answers.empty()) {
+    InvariantBroken("cursor queries answered " + Escaped(answers) + " in " +
+                    Escaped(written));
+  }
+  CompareCells(written);
+  if (!answered_query) CompareCursor(written);
+  Require(vt_.bells() == model_.beeps, "one bell for every beep");
+  CheckTranscript();
+}
+
+void CheckedScreens::CompareCells(const std::string& written) {
+  for (int row = 1; row <= vt_.rows(); ++row) {
+    for (int column = 1; column <= vt_.columns(); ++column) {
+      const VtEmulator::Cell& shown = vt_.At(row, column);
+      std::string wrong;
+      if (row > kRows || column > kColumns) {
+        if (shown.code_point != ' ' ||
+            shown.background != VtEmulator::kDefaultColour ||
+            shown.other_rendition) {
+          wrong = "changed outside 80 x 25";
+        }
+      } else if (power_on_[row - 1][column - 1]) {
+        if (shown.code_point != ' ' ||
+            shown.background != VtEmulator::kDefaultColour ||
+            shown.other_rendition) {
+          wrong = "not left in the terminal's own colours";
+        }
+      } else {
+        const Cell& cell = model_.At(row, column);
+        const uint32_t glyph = Cp437ToUnicode(cell.glyph);
+        if (shown.code_point != glyph) {
+          wrong = "shows U+" + std::to_string(shown.code_point) +
+                  " instead of U+" + std::to_string(glyph);
+        } else if (shown.background != AnsiBackground(cell.attribute) ||
+                   (glyph != ' ' &&
+                    shown.foreground != AnsiForeground(cell.attribute))) {
+          wrong = "has the wrong colours";
+        } else if (shown.other_rendition) {
+          wrong = "is bold, underlined or reversed";
+        }
+      }
+      if (!wrong.empty()) {
+        InvariantBroken("the cell at " + Position(row, column) + " " + wrong +
+                        " after " + Escaped(written));
+      }
+    }
+  }
+}
+
+void CheckedScreens::CompareCursor(const std::string& written) {
+  if (model_.cursor_visible != vt_.cursor_visible()) {
+    InvariantBroken(std::string("the cursor is ") +
+                    (vt_.cursor_visible() ? "shown" : "hidden") + " after " +
+                    Escaped(written));
+  }
+  if (model_.cursor_visible || placed_) {
+    if (vt_.cursor_row() != model_.cursor.row ||
+        vt_.cursor_column() != model_.cursor.column) {
+      InvariantBroken("the cursor stands at " +
+                      Position(vt_.cursor_row(), vt_.cursor_column()) +
+                      " instead of " +
+                      Position(model_.cursor.row, model_.cursor.column) +
+                      " after " + Escaped(written));
+    }
+  }
+  if (model_.cursor_visible) {
+    const int style = vt_.cursor_style();
+    bool right = false;
+    switch (model_.cursor_shape) {
+      case CursorShape::kUnderline:
+        right = style == 3 || style == 4;
+        break;
+      case CursorShape::kBlock:
+        right = style == 1 || style == 2;
+        break;
+      case CursorShape::kNormal:
+        right = style == 0;
+        break;
+    }
+    Require(right, "the cursor has the shape the console asked for");
+  }
+}
+
+void CheckedScreens::CheckTranscript() {
+  const std::string written = TakeWritten(TheChannels().transcript_out);
+  for (const Utf8Piece& piece : SplitUtf8(written)) {
+    const uint32_t code_point = piece.code_point;
+    switch (piece.kind) {
+      case Utf8Piece::Kind::kAscii:
+        if (code_point == '\n') {
+          line_length_ = 0;
+          continue;
+        }
+        if (code_point < 0x20 || code_point == 0x7F) {
+          InvariantBroken("the transcript got the control byte " +
+                          std::to_string(code_point));
+        }
+        break;
+      case Utf8Piece::Kind::kCharacter:
+        if (code_point >= 0x80 && code_point <= 0x9F) {
+          InvariantBroken("the transcript got a C1 control character");
+        }
+        break;
+      case Utf8Piece::Kind::kIllFormed:
+      case Utf8Piece::Kind::kIncomplete:
+        InvariantBroken("the transcript got ill-formed UTF-8");
+    }
+    if (++line_length_ > kColumns) {
+      InvariantBroken("a transcript line longer than 80 characters");
+    }
+  }
+  transcript_text_ += written;
+}
+
+}  // namespace morvelin::fuzzing

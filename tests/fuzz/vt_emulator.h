@@ -1,0 +1,111 @@
+#ifndef MORVELIN_TESTS_FUZZ_VT_EMULATOR_H_
+#define MORVELIN_TESTS_FUZZ_VT_EMULATOR_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvelin::fuzzing {
+
+// A small VT-style terminal, written from how such terminals behave: UTF-8
+// text, CR, LF and BEL, cursor moves, scrolling margins, erasing in the
+// current background, colours, autowrap with the last column's pending wrap,
+// cursor visibility and shape, saving the cursor, and the answer to a cursor
+// query.
+//
+// Bytes come either from the program under test, held to what it promises
+// the terminal (no control byte but ESC, CR, LF and BEL; well-formed UTF-8
+// with no C1 control; only sequences it is meant to send; nothing drawn or
+// moved outside the 80 x 25 corner; the terminal's own wrap never needed),
+// or from a child program, which may do whatever the emulator knows.
+class VtEmulator {
+ public:
+  static constexpr int kDefaultColour = -1;
+
+  struct Cell {
+    uint32_t code_point = ' ';
+    int foreground = kDefaultColour;  // ANSI colour 0-15
+    int background = kDefaultColour;  // ANSI colour 0-15
+    bool other_rendition = false;     // bold, underline, reverse, ...
+  };
+
+  enum class Source : uint8_t { kProgram, kChild };
+
+  VtEmulator(int columns, int rows);
+
+  void Feed(const std::string& bytes, Source source);
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  // Rows and columns from 1.
+  const Cell& At(int row, int column) const {
+    return cells_[(row - 1) * columns_ + (column - 1)];
+  }
+  int cursor_row() const { return row_; }
+  int cursor_column() const { return column_; }
+  bool cursor_visible() const { return cursor_visible_; }
+  // The DECSCUSR parameter last set (0: the terminal's own shape).
+  int cursor_style() const { return cursor_style_; }
+  int bells() const { return bells_; }
+  // The answers to cursor queries not yet taken.
+  std::string TakeAnswers();
+  // What the program broke first; empty while it kept every promise.
+  const std::string& fault() const { return fault_; }
+
+ private:
+  struct Rendition {
+    int foreground = kDefaultColour;
+    int background = kDefaultColour;
+    bool other = false;
+  };
+  struct Saved {
+    int row, column;
+    bool wrap_pending;
+    Rendition rendition;
+  };
+  enum class State : uint8_t { kGround, kEscape, kCsi };
+
+  void Byte(uint8_t byte);
+  void Ground(uint8_t byte);
+  void Text(uint32_t code_point);
+  void Escape(uint8_t byte);
+  void Csi(uint8_t byte);
+  void Dispatch(uint8_t final_byte);
+  void Sgr();
+  // The n-th parameter, `fallback` when left out or 0 where 0 means it.
+  int Parameter(size_t index, int fallback) const;
+  void LineFeed();
+  void ScrollRegionUp();
+  void Erase(int row, int first_column, int last_column);
+  void Broken(const std::string& what);
+  bool Strict() const { return source_ == Source::kProgram; }
+
+  int columns_;
+  int rows_;
+  std::vector<Cell> cells_;
+  int row_ = 1;
+  int column_ = 1;
+  bool wrap_pending_ = false;
+  bool autowrap_ = true;
+  int margin_top_ = 1;
+  int margin_bottom_;
+  Rendition rendition_;
+  bool has_saved_ = false;
+  Saved saved_ = {};
+  bool cursor_visible_ = true;
+  int cursor_style_ = 0;
+  int bells_ = 0;
+  std::string answers_;
+
+  Source source_ = Source::kProgram;
+  State state_ = State::kGround;
+  uint32_t utf8_code_point_ = 0;
+  int utf8_left_ = 0;
+  uint8_t utf8_low_ = 0x80, utf8_high_ = 0xBF;
+  std::string csi_;  // parameter and intermediate bytes
+  std::string fault_;
+};
+
+}  // namespace morvelin::fuzzing
+
+#endif  // MORVELIN_TESTS_FUZZ_VT_EMULATOR_H_
