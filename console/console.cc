@@ -127,12 +127,15 @@ void Console::SetCursorAfter(uint8_t row, uint8_t columns_used) {
 }
 
 LineResult Console::ReadLine(const char* prompt, Text* line) {
-  Print(prompt, false);
-  LineEditor editor(*this, screen_, keyboard_);
+  const Text prompt_text = Text::FromString(prompt);
+  Print(prompt_text, false);
+  LineEditor editor(*this, screen_, keyboard_, prompt_text);
   return keyboard_.IsConsole() ? editor.Edit(line) : editor.Collect(line);
 }
 
 CursorPosition Console::VisibleCursor() const { return {row_, column_}; }
+
+void Console::Flush() { screen_.Flush(); }
 
 Failure Console::RunChild(CommandInterpreter& interpreter,
                           const char* script_name) {

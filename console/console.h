@@ -50,8 +50,14 @@ class Console {
   void Print(const Text& text, bool line_end);
   void Print(const char* text, bool line_end);
 
-  // Prints the prompt and lets the user edit a line of up to 255 characters.
+  // Prints the prompt and lets the user edit a line of up to 255 characters
+  // (LineEditor). Redirected input is taken as it comes; a last line without
+  // a line end is a line, and only a read at the very end is kInputEnded.
   LineResult ReadLine(const char* prompt, Text* line);
+
+  // Makes everything printed so far visible, for a step that may take a
+  // while (a file on a slow disk, a wait for a turn).
+  void Flush();
 
   // Runs the script with the cursor shown; later output continues wherever
   // the child left the cursor.

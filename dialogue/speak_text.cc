@@ -4,6 +4,8 @@ namespace morvelin {
 
 Flow SpeakText(Session& session, const Text& text) {
   OutputFile& file = session.speech_file;
+  // What is to be spoken is on the screen before the hand-off begins.
+  session.console.Flush();
   session.notice.Arm();
   Flow flow =
       session.Check(file.Open(kSpeechFileName), FailureSite::kOpenSpeechFile);

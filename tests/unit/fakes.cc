@@ -160,6 +160,7 @@ ScriptedKeyboard& ScriptedKeyboard::Script(const std::string& script) {
 }
 
 Failure FakeFileSystem::Create(const char* name, FileHandle* handle) {
+  if (on_create) on_create();
   log.push_back(std::string("create ") + name);
   if (create_failure != Failure::kNone) return create_failure;
   files[name].clear();

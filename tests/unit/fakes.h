@@ -37,7 +37,10 @@ class FakeScreen : public Screen {
   void HideCursor() override;
   void Beep() override { ++beeps; }
   CursorPosition ReadCursor(CursorPosition assumed) override;
-  void Flush() override { ++flushes; }
+  void Flush() override {
+    ++flushes;
+    flushed_runs = drawn.size();
+  }
 
   // Row 1..25 as its 80 glyph bytes.
   std::string Row(int row) const;
@@ -57,6 +60,8 @@ class FakeScreen : public Screen {
   int scrolls = 0;
   int beeps = 0;
   int flushes = 0;
+  // How many runs of `drawn` had been drawn at the last flush.
+  size_t flushed_runs = 0;
   CursorPosition cursor{1, 1};
   bool cursor_visible = true;
   CursorShape cursor_shape = CursorShape::kUnderline;
@@ -113,6 +118,8 @@ class FakeFileSystem : public FileSystem {
   Failure close_failure = Failure::kNone;
   Failure delete_failure = Failure::kNone;
   FileHandle next_handle = 5;
+  // Called as a file is created, before anything else happens.
+  std::function<void()> on_create;
 };
 
 // The command interpreter: records each run with the speech file as it was

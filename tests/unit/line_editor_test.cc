@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "console/console.h"
 #include "tests/unit/fakes.h"
@@ -330,6 +331,197 @@ INSTANTIATE_TEST_SUITE_P(LineEditor, InputEndingMidLineTest,
                          [](const auto& info) {
                            return "Length" + std::to_string(info.param);
                          });
+
+// Letters in a run that never repeats within a row, so that a row drawn in
+// the wrong place shows.
+std::string Letters(int count) {
+  std::string letters;
+  for (int i = 0; i < count; ++i) {
+    letters += static_cast<char>('A' + i % 26 + (i / 26 % 2) * 32);
+  }
+  return letters;
+}
+
+struct ShortWindowCase {
+  const char* name;
+  std::string keys;  // Enter is pressed after them
+  std::string line;
+  int cursor;  // where the cursor stands in the line before Enter
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ShortWindowCase& c, std::ostream* os) { *os << c.name; }
+
+class ShortWindowTest
+    : public ::testing::TestWithParam<std::tuple<int, ShortWindowCase>> {};
+
+// Windows of one to four rows at the top, in the middle and at the bottom of
+// the screen, each edited with a line of several rows.
+TEST_P(ShortWindowTest, TheCursorStaysInTheWindowAndItsRowIsShown) {
+  const int height = std::get<0>(GetParam());
+  const ShortWindowCase& c = std::get<1>(GetParam());
+  for (int top : {1, 12, 26 - height}) {
+    SCOPED_TRACE("window rows " + std::to_string(top) + " to " +
+                 std::to_string(top + height - 1));
+    const int bottom = top + height - 1;
+    FakeScreen screen;
+    ScriptedKeyboard keyboard;
+    Console console(screen, keyboard);
+    StartBlueScreen(console);
+    // Marks the rows next to the window, which the editor must not touch.
+    const uint8_t mark[] = {'#', '#'};
+    if (top > 1) screen.PutGlyphs(top - 1, 1, mark, 2, 0x17);
+    if (bottom < 25) screen.PutGlyphs(bottom + 1, 1, mark, 2, 0x17);
+    ASSERT_EQ(console.SetTextWindow(top, bottom), Failure::kNone);
+
+    keyboard.Script(c.keys + "{Enter}");
+    int cursor_outside = 0;
+    FakeScreen before_enter;
+    keyboard.on_read = [&] {
+      if (screen.cursor.row < top || screen.cursor.row > bottom) {
+        ++cursor_outside;
+      }
+      if (keyboard.keys.size() == 1) before_enter = screen;
+    };
+    Text line;
+    ASSERT_EQ(console.ReadLine(":-) ", &line), LineResult::kLine);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(line.Bytes()), line.Length()),
+        c.line);
+    EXPECT_EQ(cursor_outside, 0);
+
+    // The cursor's row shows its part of the prompt and the line.
+    const std::string cells = ":-) " + c.line + Repeat(' ', 80);
+    const int cell = 4 + c.cursor;
+    EXPECT_EQ(before_enter.cursor.column, cell % 80 + 1);
+    EXPECT_EQ(before_enter.Row(before_enter.cursor.row),
+              cells.substr(cell / 80 * 80, 80));
+
+    // Output goes on inside the window, right below the line.
+    EXPECT_GE(console.Cursor().row, top);
+    EXPECT_LE(console.Cursor().row, bottom);
+    EXPECT_EQ(console.Cursor().column, 1);
+    console.Print("after", false);
+    EXPECT_EQ(screen.TrimmedRow(console.Cursor().row), "after");
+    const std::string last_row =
+        cells.substr((3 + c.line.size()) / 80 * 80, 80);
+    if (console.Cursor().row > top) {
+      EXPECT_EQ(screen.Row(console.Cursor().row - 1), last_row);
+    }
+    if (top > 1) {
+      EXPECT_EQ(screen.TrimmedRow(top - 1), "##");
+    }
+    if (bottom < 25) {
+      EXPECT_EQ(screen.TrimmedRow(bottom + 1), "##");
+    }
+  }
+}
+
+const std::string k200 = Letters(200);
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEditor, ShortWindowTest,
+    ::testing::Combine(
+        ::testing::Values(1, 2, 3, 4),
+        ::testing::Values(
+            ShortWindowCase{"TypingALongLine", k200, k200, 200},
+            ShortWindowCase{"HomeGoesBackToThePromptsRow", k200 + "{Home}Z",
+                            "Z" + k200.substr(1), 1},
+            ShortWindowCase{"EndAfterHome", k200 + "{Home}{End}!", k200 + "!",
+                            201},
+            ShortWindowCase{"UpAndDown", k200 + "{Up}{Up}Y{Down}Z",
+                            k200.substr(0, 40) + "Y" + k200.substr(41, 80) +
+                                "Z" + k200.substr(122),
+                            122},
+            ShortWindowCase{"BackspaceAcrossRows",
+                            Letters(80) + "{BS}{BS}{BS}{BS}{BS}{BS}{BS}+",
+                            Letters(73) + "+", 74},
+            ShortWindowCase{"DeleteAcrossRowsFromTheStart",
+                            k200 + "{Home}{Del}{Del}", k200.substr(2), 0},
+            ShortWindowCase{
+                "InsertPushesTheLineOntoANewRow",
+                Letters(150) + "{Home}{Right}{Ins}abcdefghij",
+                "A" + std::string("abcdefghij") + Letters(150).substr(1), 11},
+            ShortWindowCase{"EscErasesALongLine", k200 + "{Esc}short", "short",
+                            5},
+            ShortWindowCase{"AFullLine", Letters(256), Letters(255), 255},
+            ShortWindowCase{"AFullLineEndingInColumn80",
+                            Letters(236) + "{Home}", Letters(236), 0})),
+    [](const auto& info) {
+      return std::string(std::get<1>(info.param).name) + "InWindowOf" +
+             std::to_string(std::get<0>(info.param));
+    });
+
+TEST(ShortWindowRedirectedTest, ALongLineIsShownUpToItsEnd) {
+  for (int height = 1; height <= 4; ++height) {
+    SCOPED_TRACE("window of " + std::to_string(height));
+    FakeScreen screen;
+    ScriptedKeyboard keyboard;
+    keyboard.console = false;
+    Console console(screen, keyboard);
+    StartBlueScreen(console);
+    ASSERT_EQ(console.SetTextWindow(1, height), Failure::kNone);
+    keyboard.Line(Letters(255));
+    Text line;
+    ASSERT_EQ(console.ReadLine(":-) ", &line), LineResult::kLine);
+    EXPECT_EQ(line.Length(), 255);
+    // 259 cells: rows of 80, 80, 80 and 19; the window ends on the last one,
+    // then the line end scrolls it.
+    const std::string cells = ":-) " + Letters(255);
+    for (int row = 1; row < height; ++row) {
+      const int line_row = 4 - height + row;
+      EXPECT_EQ(screen.TrimmedRow(row), cells.substr(line_row * 80, 80))
+          << "row " << row;
+    }
+    EXPECT_EQ(screen.TrimmedRow(height), "");
+    EXPECT_EQ(console.Cursor().row, height);
+  }
+}
+
+// A child program may leave the cursor outside the window; the line is then
+// edited in the rows from there to the window's last row (above it) or to
+// the screen's last row (below it), without scrolling the window.
+TEST(LineOutsideTheWindowTest, IsEditedInItsOwnRows) {
+  struct Case {
+    int window_top, window_bottom, child_row, first_row, last_row;
+  };
+  for (const Case& c : {Case{10, 25, 3, 3, 25}, Case{1, 24, 25, 25, 25},
+                        Case{5, 20, 22, 22, 25}}) {
+    SCOPED_TRACE("cursor left on row " + std::to_string(c.child_row));
+    FakeMachine machine;
+    FakeScreen& screen = machine.screen;
+    StartBlueScreen(machine.console);
+    ASSERT_EQ(machine.console.SetTextWindow(c.window_top, c.window_bottom),
+              Failure::kNone);
+    screen.child_moved_cursor = true;
+    screen.cursor_after_child = {static_cast<uint8_t>(c.child_row), 1};
+    machine.console.RunChild(machine.interpreter, "READTEMP.BAT");
+    const int scrolls = screen.scrolls;
+
+    machine.keyboard.Script(Letters(200) + "{Home}{End}{Enter}");
+    int cursor_outside = 0;
+    machine.keyboard.on_read = [&] {
+      if (screen.cursor.row < c.first_row || screen.cursor.row > c.last_row) {
+        ++cursor_outside;
+      }
+    };
+    Text line;
+    ASSERT_EQ(machine.console.ReadLine(":-) ", &line), LineResult::kLine);
+    EXPECT_EQ(line.Length(), 200);
+    EXPECT_EQ(cursor_outside, 0);
+    const int rows = c.last_row - c.first_row + 1;
+    if (rows >= 3) {
+      const std::string cells = ":-) " + Letters(200);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(screen.TrimmedRow(c.first_row + i), cells.substr(i * 80, 80));
+      }
+      EXPECT_EQ(screen.scrolls, scrolls);
+    } else {
+      EXPECT_EQ(screen.TrimmedRow(c.first_row), Letters(200).substr(156));
+    }
+    EXPECT_LE(machine.console.Cursor().row, 25);
+  }
+}
 
 TEST_F(LineEditorTest, TheEndOfInputEndsTheLine) {
   for (bool console_keyboard : {true, false}) {

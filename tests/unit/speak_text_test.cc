@@ -79,6 +79,18 @@ TEST_F(SpeakTextTest, TheScreenIsFlushedBeforeTheReaderStarts) {
   EXPECT_GT(interpreter.runs[0].flushes_before, flushes);
 }
 
+TEST_F(SpeakTextTest, TheEchoIsOnTheScreenBeforeTheSpeechFileIsCreated) {
+  machine.console.Print("(-: OLLEH", true);
+  size_t unflushed_at_create = 0;
+  files.on_create = [&] {
+    unflushed_at_create =
+        machine.screen.drawn.size() - machine.screen.flushed_runs;
+  };
+  Speak("OLLEH");
+  ASSERT_EQ(files.log.front(), "create MORVELIN.TMP");
+  EXPECT_EQ(unflushed_at_create, 0u);
+}
+
 TEST_F(SpeakTextTest, OutputContinuesWhereTheReaderLeftTheCursor) {
   interpreter.action = [&] {
     const uint8_t said[] = {'s', 'a', 'i', 'd'};
