@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/cp437.h"
@@ -51,18 +50,26 @@ const Channels& TheChannels() {
   return channels;
 }
 
-// Everything written to `fd` since the last call.
+// Everything written to `fd` since the last call. The file is read on
+// from where the last call stopped and emptied only now and then, which
+// keeps this to one system call for most writes.
 std::string TakeWritten(int fd) {
-  struct stat status = {};
-  Require(fstat(fd, &status) == 0, "fstat of a memfd");
-  std::string bytes(static_cast<size_t>(status.st_size), '\0');
-  if (!bytes.empty()) {
-    Require(pread(fd, &bytes[0], bytes.size(), 0) ==
-                static_cast<ssize_t>(bytes.size()),
-            "reading a memfd back");
+  static off_t read_up_to[2] = {0, 0};
+  off_t& offset = read_up_to[fd == TheChannels().terminal_out ? 0 : 1];
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, offset);
+    Require(got >= 0, "reading a memfd back");
+    bytes.append(buffer, static_cast<size_t>(got));
+    offset += got;
+    if (got < static_cast<ssize_t>(sizeof buffer)) break;
   }
-  Require(ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0,
-          "emptying a memfd");
+  if (offset > (1 << 20)) {
+    Require(ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0,
+            "emptying a memfd");
+    offset = 0;
+  }
   return bytes;
 }
 
@@ -143,6 +150,7 @@ void CheckedScreens::SwitchMode(uint8_t columns, uint8_t rows) {
   for (auto& row : power_on_) {
     for (bool& cell : row) cell = true;
   }
+  for (int row = 1; row <= kRows; ++row) MarkChanged(row);
   placed_ = false;
 }
 
@@ -159,6 +167,7 @@ void CheckedScreens::PutGlyphs(uint8_t row, uint8_t column,
   terminal_.PutGlyphs(row, column, glyphs, count, attribute);
   transcript_.PutGlyphs(row, column, glyphs, count, attribute);
   for (int i = 0; i < count; ++i) power_on_[row - 1][column - 1 + i] = false;
+  MarkChanged(row);
   placed_ = false;
 }
 
@@ -170,6 +179,7 @@ void CheckedScreens::BlankRows(uint8_t top, uint8_t bottom,
   transcript_.BlankRows(top, bottom, attribute);
   for (int row = top; row <= bottom; ++row) {
     for (bool& cell : power_on_[row - 1]) cell = false;
+    MarkChanged(row);
   }
   placed_ = false;
 }
@@ -186,6 +196,7 @@ void CheckedScreens::ScrollUp(uint8_t top, uint8_t bottom,
     }
   }
   for (bool& cell : power_on_[bottom - 1]) cell = false;
+  for (int row = top; row <= bottom; ++row) MarkChanged(row);
   placed_ = false;
 }
 
@@ -267,6 +278,7 @@ void CheckedScreens::Flush() {
 
 void CheckedScreens::Finish() {
   Flush();
+  CompareCells("", true);
   transcript_.Finish();
   CheckTranscript();
   if (!transcript_text_.empty() && transcript_text_.back() != '\n') {
@@ -278,6 +290,7 @@ void CheckedScreens::ChildPrinted(int row, int column, uint8_t glyph,
                                   Attribute attribute) {
   model_.cells[row - 1][column - 1] = {glyph, attribute};
   power_on_[row - 1][column - 1] = false;
+  MarkChanged(row);
 }
 
 void CheckedScreens::CompareAfterWrite(bool answered_query) {
@@ -292,49 +305,51 @@ void CheckedScreens::CompareAfterWrite(bool answered_query) {
     InvariantBroken("cursor queries answered " + Escaped(answers) + " in " +
                     Escaped(written));
   }
-  CompareCells(written);
+  CompareCells(written, false);
   if (!answered_query) CompareCursor(written);
   Require(vt_.bells() == model_.beeps, "one bell for every beep");
   CheckTranscript();
 }
 
-void CheckedScreens::CompareCells(const std::string& written) {
+const char* CheckedScreens::WrongCell(int row, int column) const {
+  const VtEmulator::Cell& shown = vt_.At(row, column);
+  const bool untouched = shown.code_point == ' ' &&
+                         shown.background == VtEmulator::kDefaultColour &&
+                         !shown.other_rendition;
+  if (row > kRows || column > kColumns) {
+    return untouched ? nullptr : "changed outside 80 x 25";
+  }
+  if (power_on_[row - 1][column - 1]) {
+    return untouched ? nullptr : "not left in the terminal's own colours";
+  }
+  const Cell& cell = model_.cells[row - 1][column - 1];
+  const uint32_t glyph = Cp437ToUnicode(cell.glyph);
+  if (shown.code_point != glyph) return "shows another glyph";
+  if (shown.background != AnsiBackground(cell.attribute) ||
+      (glyph != ' ' && shown.foreground != AnsiForeground(cell.attribute))) {
+    return "has the wrong colours";
+  }
+  return shown.other_rendition ? "is bold, underlined or reversed" : nullptr;
+}
+
+void CheckedScreens::CompareCells(const std::string& written, bool everything) {
+  // A cell that neither side wrote since they last agreed agrees still.
   for (int row = 1; row <= vt_.rows(); ++row) {
+    const bool model_changed = row <= kRows && changed_[row - 1];
+    if (!everything && !model_changed && !vt_.RowChanged(row)) continue;
     for (int column = 1; column <= vt_.columns(); ++column) {
+      const char* wrong = WrongCell(row, column);
+      if (wrong == nullptr) continue;
       const VtEmulator::Cell& shown = vt_.At(row, column);
-      std::string wrong;
-      if (row > kRows || column > kColumns) {
-        if (shown.code_point != ' ' ||
-            shown.background != VtEmulator::kDefaultColour ||
-            shown.other_rendition) {
-          wrong = "changed outside 80 x 25";
-        }
-      } else if (power_on_[row - 1][column - 1]) {
-        if (shown.code_point != ' ' ||
-            shown.background != VtEmulator::kDefaultColour ||
-            shown.other_rendition) {
-          wrong = "not left in the terminal's own colours";
-        }
-      } else {
-        const Cell& cell = model_.At(row, column);
-        const uint32_t glyph = Cp437ToUnicode(cell.glyph);
-        if (shown.code_point != glyph) {
-          wrong = "shows U+" + std::to_string(shown.code_point) +
-                  " instead of U+" + std::to_string(glyph);
-        } else if (shown.background != AnsiBackground(cell.attribute) ||
-                   (glyph != ' ' &&
-                    shown.foreground != AnsiForeground(cell.attribute))) {
-          wrong = "has the wrong colours";
-        } else if (shown.other_rendition) {
-          wrong = "is bold, underlined or reversed";
-        }
-      }
-      if (!wrong.empty()) {
-        InvariantBroken("the cell at " + Position(row, column) + " " + wrong +
-                        " after " + Escaped(written));
-      }
+      InvariantBroken("the cell at " + Position(row, column) + " " + wrong +
+                      " (U+" + std::to_string(shown.code_point) + ", colours " +
+                      std::to_string(shown.foreground) + "/" +
+                      std::to_string(shown.background) + ") after " +
+                      Escaped(written));
     }
   }
+  vt_.ClearChanged();
+  for (bool& row : changed_) row = false;
 }
 
 void CheckedScreens::CompareCursor(const std::string& written) {

@@ -62,7 +62,12 @@ class CheckedScreens final : public Screen {
 
  private:
   void CompareAfterWrite(bool answered_query);
-  void CompareCells(const std::string& written);
+  // The rows either side changed since the last comparison; every row with
+  // `everything`.
+  void CompareCells(const std::string& written, bool everything);
+  void MarkChanged(int row) { changed_[row - 1] = true; }
+  // Why the terminal's cell differs from what it must show; null if not.
+  const char* WrongCell(int row, int column) const;
   void CompareCursor(const std::string& written);
   void CheckTranscript();
 
@@ -74,6 +79,8 @@ class CheckedScreens final : public Screen {
   // Cells the program has not drawn since the mode switch: the terminal
   // shows them in its own colours.
   bool power_on_[25][80];
+  // Rows the model changed since the last comparison.
+  bool changed_[25] = {};
   // The last call that moves the terminal's cursor placed it.
   bool placed_ = false;
   ChildRun child_;

@@ -25,6 +25,7 @@ VtEmulator::VtEmulator(int columns, int rows)
     : columns_(columns),
       rows_(rows),
       cells_(static_cast<size_t>(columns * rows)),
+      changed_(static_cast<size_t>(rows), false),
       margin_bottom_(rows) {}
 
 void VtEmulator::Feed(const std::string& bytes, Source source) {
@@ -140,6 +141,7 @@ void VtEmulator::Text(uint32_t code_point) {
   if (Strict() && (row_ > kOwnRows || column_ > kOwnColumns)) {
     Broken("text drawn outside 80 x 25");
   }
+  changed_[row_ - 1] = true;
   Cell& cell = cells_[(row_ - 1) * columns_ + (column_ - 1)];
   cell.code_point = code_point;
   cell.foreground = rendition_.foreground;
@@ -378,12 +380,14 @@ void VtEmulator::ScrollRegionUp() {
     for (int column = 1; column <= columns_; ++column) {
       cells_[(row - 1) * columns_ + (column - 1)] =
           cells_[row * columns_ + (column - 1)];
+      changed_[row - 1] = true;
     }
   }
   Erase(margin_bottom_, 1, columns_);
 }
 
 void VtEmulator::Erase(int row, int first_column, int last_column) {
+  changed_[row - 1] = true;
   for (int column = first_column; column <= last_column; ++column) {
     Cell& cell = cells_[(row - 1) * columns_ + (column - 1)];
     cell.code_point = ' ';

@@ -49,6 +49,10 @@ class VtEmulator {
   int bells() const { return bells_; }
   // The answers to cursor queries not yet taken.
   std::string TakeAnswers();
+  // Whether a cell of the row was written (drawn, erased or scrolled) since
+  // the last ClearChanged().
+  bool RowChanged(int row) const { return changed_[row - 1]; }
+  void ClearChanged() { changed_.assign(changed_.size(), false); }
   // What the program broke first; empty while it kept every promise.
   const std::string& fault() const { return fault_; }
 
@@ -83,6 +87,7 @@ class VtEmulator {
   int columns_;
   int rows_;
   std::vector<Cell> cells_;
+  std::vector<bool> changed_;  // by row
   int row_ = 1;
   int column_ = 1;
   bool wrap_pending_ = false;
