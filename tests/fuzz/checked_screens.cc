@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/posix/cp437.h"
 #include "tests/fuzz/invariant.h"
 #include "tests/fuzz/utf8_reference.h"
@@ -130,10 +132,16 @@ CheckedScreens::CheckedScreens(FakeScreen& model, VtEmulator& vt)
       input_(TheChannels().input_read),
       terminal_(TheChannels().terminal_out, &input_),
       transcript_(TheChannels().transcript_out) {
+  SetBeforeWaitHook(&CheckedScreens::BeforeInputWait);
+  active_ = this;
   for (auto& row : power_on_) {
     for (bool& cell : row) cell = true;
   }
 }
+
+CheckedScreens::~CheckedScreens() { active_ = nullptr; }
+
+CheckedScreens* CheckedScreens::active_ = nullptr;
 
 bool CheckedScreens::HasSize(uint8_t columns, uint8_t rows) {
   const bool has = terminal_.HasSize(columns, rows);
@@ -233,12 +241,13 @@ void CheckedScreens::Beep() {
 CursorPosition CheckedScreens::ReadCursor(CursorPosition assumed) {
   Require(child_.ran, "the cursor is read back only after a child");
   child_.ran = false;
-  const std::string sent =
-      child_.typed_before + child_.answer + child_.typed_after;
-  Require(write(TheChannels().input_write, sent.data(), sent.size()) ==
-              static_cast<ssize_t>(sent.size()),
-          "the terminal's answer written");
+  // Keys typed while the child ran are there before the query; the answer
+  // and what is typed after it come once the query has gone out.
+  WriteInput(child_.typed_before);
+  awaiting_answer_ = true;
   const CursorPosition read = terminal_.ReadCursor(assumed);
+  PumpTerminal();
+  Require(!awaiting_answer_, "the terminal was asked for its cursor");
   transcript_.ReadCursor(assumed);
   // Whatever else arrived stays type-ahead, in order.
   std::string kept;
@@ -250,9 +259,8 @@ CursorPosition CheckedScreens::ReadCursor(CursorPosition assumed) {
     InvariantBroken("type-ahead " + Escaped(kept) + " kept instead of " +
                     Escaped(child_.typed_before + child_.typed_after));
   }
-  const int row = vt_.cursor_row() > kRows ? kRows : vt_.cursor_row();
-  const int column =
-      vt_.cursor_column() > kColumns ? kColumns : vt_.cursor_column();
+  const int row = answered_row_ > kRows ? kRows : answered_row_;
+  const int column = answered_column_ > kColumns ? kColumns : answered_column_;
   if (read.row != row || read.column != column) {
     InvariantBroken("the cursor read back as " +
                     Position(read.row, read.column) + " instead of " +
@@ -267,6 +275,41 @@ CursorPosition CheckedScreens::ReadCursor(CursorPosition assumed) {
   // not: that was compared just above.
   CompareAfterWrite(true);
   return read;
+}
+
+void CheckedScreens::WriteInput(const std::string& bytes) {
+  Require(write(TheChannels().input_write, bytes.data(), bytes.size()) ==
+              static_cast<ssize_t>(bytes.size()),
+          "the terminal's input written");
+}
+
+void CheckedScreens::PumpTerminal() {
+  const std::string written = TakeWritten(TheChannels().terminal_out);
+  written_ += written;
+  vt_.Feed(written, VtEmulator::Source::kProgram);
+  if (!vt_.fault().empty()) {
+    InvariantBroken("the terminal got " + vt_.fault() + " in " +
+                    Escaped(written_));
+  }
+  const std::string answers = vt_.TakeAnswers();
+  if (answers.empty()) return;
+  unsigned row = 0;
+  unsigned column = 0;
+  char end = 0;
+  if (!awaiting_answer_ ||
+      std::sscanf(answers.c_str(), "\x1b[%u;%u%c", &row, &column, &end) != 3 ||
+      end != 'R' || answers.find('R') + 1 != answers.size()) {
+    InvariantBroken("cursor queries answered " + Escaped(answers) + " in " +
+                    Escaped(written_));
+  }
+  awaiting_answer_ = false;
+  answered_row_ = static_cast<int>(row);
+  answered_column_ = static_cast<int>(column);
+  WriteInput(answers + child_.typed_after);
+}
+
+void CheckedScreens::BeforeInputWait() {
+  if (active_ != nullptr) active_->PumpTerminal();
 }
 
 void CheckedScreens::Flush() {
@@ -294,17 +337,9 @@ void CheckedScreens::ChildPrinted(int row, int column, uint8_t glyph,
 }
 
 void CheckedScreens::CompareAfterWrite(bool answered_query) {
-  const std::string written = TakeWritten(TheChannels().terminal_out);
-  vt_.Feed(written, VtEmulator::Source::kProgram);
-  if (!vt_.fault().empty()) {
-    InvariantBroken("the terminal got " + vt_.fault() + " in " +
-                    Escaped(written));
-  }
-  const std::string answers = vt_.TakeAnswers();
-  if (answered_query ? answers != child_.answer : !answers.empty()) {
-    InvariantBroken("cursor queries answered " + Escaped(answers) + " in " +
-                    Escaped(written));
-  }
+  PumpTerminal();
+  const std::string written = written_;
+  written_.clear();
   CompareCells(written, false);
   if (!answered_query) CompareCursor(written);
   Require(vt_.bells() == model_.beeps, "one bell for every beep");

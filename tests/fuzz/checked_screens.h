@@ -17,9 +17,8 @@ namespace morvelin::fuzzing {
 // terminal then answers the cursor query.
 struct ChildRun {
   bool ran = false;
-  std::string typed_before;  // keys typed before the answer arrives
-  std::string typed_after;
-  std::string answer;
+  std::string typed_before;  // keys typed before the query goes out
+  std::string typed_after;   // keys typed after the answer
 };
 
 // The screen a Console draws on under the fuzzer: every call goes to three
@@ -36,6 +35,7 @@ class CheckedScreens final : public Screen {
  public:
   // `vt` is the terminal, 80 x 25 or larger.
   CheckedScreens(FakeScreen& model, VtEmulator& vt);
+  ~CheckedScreens();
 
   bool HasSize(uint8_t columns, uint8_t rows) override;
   void SwitchMode(uint8_t columns, uint8_t rows) override;
@@ -47,8 +47,9 @@ class CheckedScreens final : public Screen {
   void ShowCursor(CursorShape shape) override;
   void HideCursor() override;
   void Beep() override;
-  // Only after a child ran: the terminal answers as child() says, and the
-  // keys typed meanwhile must stay type-ahead, in order.
+  // Only after a child ran: the terminal answers the query it is sent, the
+  // keys typed meanwhile (child()) arrive around the answer and must stay
+  // type-ahead, in order.
   CursorPosition ReadCursor(CursorPosition assumed) override;
   void Flush() override;
 
@@ -61,6 +62,12 @@ class CheckedScreens final : public Screen {
   VtEmulator& vt() { return vt_; }
 
  private:
+  // Runs what the terminal screen wrote through the emulator; answers a
+  // cursor query there as the terminal would, once it has gone out.
+  void PumpTerminal();
+  // Called whenever the program is about to wait for input.
+  static void BeforeInputWait();
+  void WriteInput(const std::string& bytes);
   void CompareAfterWrite(bool answered_query);
   // The rows either side changed since the last comparison; every row with
   // `everything`.
@@ -84,8 +91,14 @@ class CheckedScreens final : public Screen {
   // The last call that moves the terminal's cursor placed it.
   bool placed_ = false;
   ChildRun child_;
+  bool awaiting_answer_ = false;
+  int answered_row_ = 0;
+  int answered_column_ = 0;
+  // The terminal's bytes since the last comparison, for the report.
+  std::string written_;
   std::string transcript_text_;
   int line_length_ = 0;
+  static CheckedScreens* active_;
 };
 
 // Empties the screens' outputs and the terminal's input before a run.

@@ -50,8 +50,6 @@ class FakeChild : public CommandInterpreter {
     for (unsigned actions = starts ? in_.Below(8) : 0; actions > 0; --actions) {
       Act(vt, run);
     }
-    run.answer = "\x1b[" + std::to_string(vt.cursor_row()) + ";" +
-                 std::to_string(vt.cursor_column()) + "R";
     return starts ? Failure::kNone : Failure::kPathNotFound;
   }
 
