@@ -21,9 +21,10 @@ int ToInt(const std::string& digits) {
 
 }  // namespace
 
-VtEmulator::VtEmulator(int columns, int rows)
+VtEmulator::VtEmulator(int columns, int rows, Encoding encoding)
     : columns_(columns),
       rows_(rows),
+      encoding_(encoding),
       cells_(static_cast<size_t>(columns * rows)),
       changed_(static_cast<size_t>(rows), false),
       margin_bottom_(rows) {}
@@ -73,12 +74,24 @@ void VtEmulator::Byte(uint8_t byte) {
     case State::kCsi:
       Csi(byte);
       return;
+    case State::kDesignate:
+      state_ = State::kGround;
+      if (byte == '0' || byte == 'B') {
+        line_drawing_ = byte == '0';
+      } else {
+        Broken("an unknown character set");
+      }
+      return;
   }
 }
 
 void VtEmulator::Ground(uint8_t byte) {
   if (byte >= 0x20 && byte < 0x7F) {
     Text(byte);
+    return;
+  }
+  if (byte >= 0x80 && encoding_ != Encoding::kUtf8) {
+    SingleByte(byte);
     return;
   }
   if (byte >= 0x80) {
@@ -128,7 +141,38 @@ void VtEmulator::Ground(uint8_t byte) {
   }
 }
 
+void VtEmulator::SingleByte(uint8_t byte) {
+  if (encoding_ == Encoding::kAscii) {
+    Broken("a byte above ASCII in the C locale");
+    Text('?');
+    return;
+  }
+  if (byte <= 0x9F) {
+    Broken("a C1 control byte");
+    return;
+  }
+  static const uint16_t kLatin9[][2] = {
+      {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+      {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}};
+  uint32_t code_point = byte;
+  if (encoding_ == Encoding::kLatin9) {
+    for (const auto& differs : kLatin9) {
+      if (differs[0] == byte) code_point = differs[1];
+    }
+  }
+  Text(code_point);
+}
+
 void VtEmulator::Text(uint32_t code_point) {
+  // The DEC line-drawing set, from 0x5F to 0x7E.
+  static const uint16_t kLineDrawing[32] = {
+      0x00A0, 0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0,
+      0x00B1, 0x2424, 0x240B, 0x2518, 0x2510, 0x250C, 0x2514, 0x253C,
+      0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524, 0x2534,
+      0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7};
+  if (line_drawing_ && code_point >= 0x5F && code_point <= 0x7E) {
+    code_point = kLineDrawing[code_point - 0x5F];
+  }
   if (code_point >= 0x80 && code_point <= 0x9F) {
     Broken("a C1 control character");
   }
@@ -160,6 +204,9 @@ void VtEmulator::Escape(uint8_t byte) {
     case '[':
       state_ = State::kCsi;
       csi_.clear();
+      return;
+    case '(':
+      state_ = State::kDesignate;
       return;
     case '7':
       has_saved_ = true;
@@ -341,6 +388,19 @@ void VtEmulator::Sgr() {
   }
   for (size_t i = 0; i < parameters.size(); ++i) {
     const int value = parameters[i];
+    if ((value == 38 || value == 48) && i + 1 < parameters.size() &&
+        parameters[i + 1] == 2) {
+      const int colour = PcColourOf(parameters, i + 2);
+      if (colour == kDefaultColour) Broken("a 24-bit colour the PC lacks");
+      if (value == 38) {
+        rendition_.foreground = colour;
+      } else {
+        if (colour >= 8) Broken("a bright background");
+        rendition_.background = colour;
+      }
+      i += 4;
+      continue;
+    }
     if (value == 0) {
       rendition_ = Rendition();
     } else if (value >= 30 && value <= 37) {
@@ -363,6 +423,22 @@ void VtEmulator::Sgr() {
       rendition_.other = true;  // bold, underline, reverse, 256 colours, ...
     }
   }
+}
+
+int VtEmulator::PcColourOf(const std::vector<int>& parameters, size_t at) {
+  // The PC's 16 colours, in ANSI order: black, red, green, yellow (brown),
+  // blue, magenta, cyan, white, then the bright ones.
+  static const int kRgb[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500,
+                               0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+                               0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                               0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+  if (at + 2 >= parameters.size()) return kDefaultColour;
+  const int rgb =
+      parameters[at] << 16 | parameters[at + 1] << 8 | parameters[at + 2];
+  for (int colour = 0; colour < 16; ++colour) {
+    if (kRgb[colour] == rgb) return colour;
+  }
+  return kDefaultColour;
 }
 
 void VtEmulator::LineFeed() {

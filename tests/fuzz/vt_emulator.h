@@ -31,7 +31,12 @@ class VtEmulator {
 
   enum class Source : uint8_t { kProgram, kChild };
 
-  VtEmulator(int columns, int rows);
+  // How the terminal reads bytes of 0x80 and above: UTF-8, one of the ISO
+  // sets (0x80-0x9F are C1 controls there), or the C locale's ASCII, in
+  // which the program sends none.
+  enum class Encoding : uint8_t { kUtf8, kLatin1, kLatin9, kAscii };
+
+  VtEmulator(int columns, int rows, Encoding encoding = Encoding::kUtf8);
 
   void Feed(const std::string& bytes, Source source);
 
@@ -67,7 +72,7 @@ class VtEmulator {
     bool wrap_pending;
     Rendition rendition;
   };
-  enum class State : uint8_t { kGround, kEscape, kCsi };
+  enum class State : uint8_t { kGround, kEscape, kCsi, kDesignate };
 
   void Byte(uint8_t byte);
   void Ground(uint8_t byte);
@@ -76,6 +81,11 @@ class VtEmulator {
   void Csi(uint8_t byte);
   void Dispatch(uint8_t final_byte);
   void Sgr();
+  // 38;2;r;g;b or 48;2;r;g;b from parameters[at] on: the PC colour of
+  // that 24-bit colour as ANSI colour number, or kDefaultColour for a colour
+  // the PC does not have.
+  static int PcColourOf(const std::vector<int>& parameters, size_t at);
+  void SingleByte(uint8_t byte);
   // The n-th parameter, `fallback` when left out or 0 where 0 means it.
   int Parameter(size_t index, int fallback) const;
   void LineFeed();
@@ -86,6 +96,9 @@ class VtEmulator {
 
   int columns_;
   int rows_;
+  Encoding encoding_;
+  // ESC ( 0 chose the line-drawing set for 0x5F-0x7E; ESC ( B left it.
+  bool line_drawing_ = false;
   std::vector<Cell> cells_;
   std::vector<bool> changed_;  // by row
   int row_ = 1;
