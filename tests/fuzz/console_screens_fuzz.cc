@@ -116,7 +116,11 @@ class FakeChild : public CommandInterpreter {
     int count = static_cast<int>(in_.Below(8));
     if (column + count > kColumns) count = kColumns - column;
     for (int i = 0; i < count; ++i) {
-      const uint8_t glyph = in_.Byte();
+      // A child writes in the terminal's character set; ASCII is in all.
+      uint8_t glyph = in_.Byte();
+      if (vt.encoding() != VtEmulator::Encoding::kUtf8) {
+        glyph = static_cast<uint8_t>(0x20 + glyph % 95);
+      }
       bytes += EncodeUtf8(Cp437ToUnicode(glyph));
       screens_.ChildPrinted(row, column + i, glyph, attribute);
     }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tests/fuzz/charset_reference.h"
+
 namespace morvelin::fuzzing {
 namespace {
 
@@ -151,15 +153,8 @@ void VtEmulator::SingleByte(uint8_t byte) {
     Broken("a C1 control byte");
     return;
   }
-  static const uint16_t kLatin9[][2] = {
-      {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
-      {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}};
-  uint32_t code_point = byte;
-  if (encoding_ == Encoding::kLatin9) {
-    for (const auto& differs : kLatin9) {
-      if (differs[0] == byte) code_point = differs[1];
-    }
-  }
+  const uint32_t code_point =
+      encoding_ == Encoding::kLatin9 ? Latin9Character(byte) : byte;
   Text(code_point);
 }
 

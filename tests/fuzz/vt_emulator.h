@@ -41,6 +41,7 @@ class VtEmulator {
   void Feed(const std::string& bytes, Source source);
 
   int columns() const { return columns_; }
+  Encoding encoding() const { return encoding_; }
   int rows() const { return rows_; }
   // Rows and columns from 1.
   const Cell& At(int row, int column) const {
