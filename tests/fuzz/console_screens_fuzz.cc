@@ -183,23 +183,24 @@ void ReadOneLine(FuzzInput& in, Console& console, FakeScreen& model,
       collected.push_back(static_cast<char>(key.byte));
     }
   }
+  // Before every key the editor waits for, its cursor shows inside the
+  // window, when the line begins there (a child may have left the cursor
+  // below the window).
   const uint8_t top = console.WindowTop();
   const uint8_t bottom = console.WindowBottom();
-  const bool console_keyboard = keyboard.console;
-  keyboard.on_read = [&, console_keyboard] {
-    if (!console_keyboard) return;
-    // The start of the line: where the prompt left the console's cursor.
-    if (!model.cursor_visible) InvariantBroken("no cursor while editing");
-    if (model.cursor.row < top || model.cursor.row > bottom) {
-      InvariantBroken("the editing cursor at " +
-                      Position(model.cursor.row, model.cursor.column) +
-                      " is outside the window " + std::to_string(top) + ".." +
-                      std::to_string(bottom));
-    }
-  };
   const CursorPosition start = console.Cursor();
-  const bool starts_in_window = start.row >= top && start.row <= bottom;
-  if (!starts_in_window) keyboard.on_read = nullptr;
+  const bool console_keyboard = keyboard.console;
+  if (console_keyboard && start.row >= top && start.row <= bottom) {
+    keyboard.on_read = [&model, top, bottom] {
+      if (!model.cursor_visible) InvariantBroken("no cursor while editing");
+      if (model.cursor.row < top || model.cursor.row > bottom) {
+        InvariantBroken("the editing cursor at " +
+                        Position(model.cursor.row, model.cursor.column) +
+                        " is outside the window " + std::to_string(top) + ".." +
+                        std::to_string(bottom));
+      }
+    };
+  }
   Text line;
   const LineResult result = console.ReadLine(prompt.c_str(), &line);
   keyboard.on_read = nullptr;
