@@ -1,13 +1,19 @@
 #include "platform/posix/child_program.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/errno_failure.h"
+#include "platform/posix/files.h"
 #include "platform/posix/signals.h"
 
 extern char** environ;
@@ -16,59 +22,171 @@ namespace morvelin {
 namespace {
 
 constexpr char kComspecPrefix[] = "COMSPEC=";
-constexpr char kDefaultShell[] = "/bin/sh";
+constexpr char kScriptShell[] = "/bin/sh";
+constexpr char kNoReaderNote[] =
+    "no READTEMP.BAT was found on PATH or beside the program, so nothing was "
+    "read aloud; put an executable READTEMP.BAT in one of those places";
+// How long a reader may take to end after the signal that ends the program
+// was passed on to it, before what is left of its group is killed.
+constexpr int kReaderGraceMs = 500;
+constexpr int kReaderGraceStepMs = 10;
 
-// SIGINT and SIGQUIT ignored for as long as it lives, as system() does
-// while its child runs; the previous handling comes back afterwards.
-class IgnoredInterrupts {
- public:
-  IgnoredInterrupts() {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    saved_int_ok_ = sigaction(SIGINT, &ignore, &saved_int_) == 0;
-    saved_quit_ok_ = sigaction(SIGQUIT, &ignore, &saved_quit_) == 0;
-  }
-  ~IgnoredInterrupts() {
-    // SIGINT is blocked outside the keyboard's waits, so one that came
-    // while ignored is still pending; ignoring it once more discards it.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, nullptr);
-    if (saved_int_ok_) sigaction(SIGINT, &saved_int_, nullptr);
-    if (saved_quit_ok_) sigaction(SIGQUIT, &saved_quit_, nullptr);
-  }
-  IgnoredInterrupts(const IgnoredInterrupts&) = delete;
-  IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
+// The running child, for the signal handlers: its pid, which is also its
+// process group; whether it runs (not stopped by the program); the
+// terminal handed to it, or -1. Written by the main flow with the signals
+// that read them able to come at any point, so each is complete alone.
+volatile sig_atomic_t reader_group = 0;
+volatile sig_atomic_t reader_running = 0;
+volatile sig_atomic_t reader_terminal = -1;
 
- private:
-  struct sigaction saved_int_ = {};
-  struct sigaction saved_quit_ = {};
-  bool saved_int_ok_ = false;
-  bool saved_quit_ok_ = false;
+std::string program_directory;
+bool program_directory_known = false;
+std::string program_argv0;
+
+// Makes `group` the terminal's foreground group. The program's own group
+// is not the foreground one when it takes the terminal back, so SIGTTOU,
+// which would stop it, is held meanwhile. Async-signal-safe.
+void HandTerminalTo(int terminal, pid_t group) {
+  sigset_t hold;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  sigset_t saved;
+  sigprocmask(SIG_BLOCK, &hold, &saved);
+  while (tcsetpgrp(terminal, group) != 0 && errno == EINTR) {
+  }
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+void SleepMs(int ms) {
+  timespec delay = {0, static_cast<long>(ms) * 1000000L};
+  while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+  }
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string FindProgramDirectory() {
+  char target[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", target, sizeof target - 1);
+  if (length > 0) {
+    const std::string path(target, static_cast<size_t>(length));
+    // A program replaced (by a rebuild, say) while it runs: its directory
+    // is still the one it was started from.
+    constexpr char kDeleted[] = " (deleted)";
+    const size_t deleted = sizeof kDeleted - 1;
+    if (path[0] == '/') {
+      if (path.size() > deleted &&
+          path.compare(path.size() - deleted, deleted, kDeleted) == 0) {
+        return DirectoryOf(path.substr(0, path.size() - deleted));
+      }
+      return DirectoryOf(path);
+    }
+  }
+  if (program_argv0.find('/') == std::string::npos) return std::string();
+  char resolved[PATH_MAX];
+  if (realpath(program_argv0.c_str(), resolved) == nullptr) {
+    return std::string();
+  }
+  return DirectoryOf(resolved);
+}
+
+// How the child is started: in a process group of its own (made the
+// foreground of `terminal` before it runs), with the signal mask the program
+// started with, and with the dispositions as found: handlers fall back to
+// their defaults by themselves on exec, and of the signals the program
+// ignores itself only those it did not find ignored are reset. A script
+// without "#!" is run by /bin/sh when `plain_script_to_shell`.
+struct ChildStart {
+  const char* path;
+  char* const* argv;
+  bool plain_script_to_shell;
+  int terminal;
+  const sigset_t* mask;
 };
 
-// posix_spawn rather than fork and exec: glibc starts the child with
-// clone(CLONE_VFORK) and reports a failed exec without needing a pipe, so
-// it works even when the program has no file descriptor to spare, and on
-// glibc and macOS a program that cannot be run is reported here rather
-// than as the child's exit status.
-int Spawn(const char* path, char* const argv[], pid_t* child) {
+#if defined(__linux__)
+// vfork and exec: the child borrows the program's memory until its exec,
+// so a failed exec is reported here without a pipe (it works with no file
+// descriptor to spare), and it costs the least per hand-off: unlike
+// posix_spawn in glibc, it touches only the signals the program handles.
+
+[[noreturn]] void BecomeChild(const ChildStart& start, volatile int* error) {
+  // Every signal is blocked: no handler of the program may run here, in
+  // the program's memory, before its signal is back to its default.
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  const sigset_t* handled = HandledSignals();
+  const sigset_t* reset = SignalsToResetForChild();
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(handled, signal_number) == 1 ||
+        sigismember(reset, signal_number) == 1) {
+      sigaction(signal_number, &fallback, nullptr);
+    }
+  }
+  setpgid(0, 0);
+  // SIGTTOU is blocked, so this works from the background group it is in.
+  if (start.terminal >= 0) tcsetpgrp(start.terminal, getpid());
+  sigprocmask(SIG_SETMASK, start.mask, nullptr);
+  execve(start.path, start.argv, environ);
+  if (errno == ENOEXEC && start.plain_script_to_shell) {
+    char* shell_argv[] = {const_cast<char*>("sh"),
+                          const_cast<char*>(start.path), nullptr};
+    execve(kScriptShell, shell_argv, environ);
+  }
+  *error = errno;
+  _exit(127);
+}
+
+int Spawn(const ChildStart& start, pid_t* child) {
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t saved;
+  sigprocmask(SIG_BLOCK, &all, &saved);
+  ChildStart with_mask = start;
+  if (with_mask.mask == nullptr) with_mask.mask = &saved;
+  volatile int error = 0;
+  const pid_t started = vfork();
+  if (started == 0) BecomeChild(with_mask, &error);
+  const int fork_error = started < 0 ? errno : 0;
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  if (started < 0) return fork_error;
+  if (error != 0) {
+    while (waitpid(started, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return error;
+  }
+  *child = started;
+  return 0;
+}
+
+#else
+// posix_spawn: where the C library reports a failed exec here rather than
+// as the child's exit status (glibc, macOS).
+
+int SpawnOnce(const ChildStart& start, const char* path, char* const argv[],
+              pid_t* child) {
   posix_spawnattr_t attributes;
   int error = posix_spawnattr_init(&attributes);
   if (error != 0) return error;
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  error = posix_spawnattr_setsigdefault(&attributes, &defaults);
-  short flags = POSIX_SPAWN_SETSIGDEF;
-  // The child starts with the signals the program started with: SIGINT is
-  // not blocked for it as it is for the program between its waits.
-  const sigset_t* starting_mask = StartingSignalMask();
-  if (error == 0 && starting_mask != nullptr) {
-    error = posix_spawnattr_setsigmask(&attributes, starting_mask);
+  short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF;
+  error = posix_spawnattr_setpgroup(&attributes, 0);
+  if (error == 0) {
+    error =
+        posix_spawnattr_setsigdefault(&attributes, SignalsToResetForChild());
+  }
+  if (error == 0 && start.mask != nullptr) {
+    error = posix_spawnattr_setsigmask(&attributes, start.mask);
     flags |= POSIX_SPAWN_SETSIGMASK;
   }
   if (error == 0) error = posix_spawnattr_setflags(&attributes, flags);
@@ -79,10 +197,51 @@ int Spawn(const char* path, char* const argv[], pid_t* child) {
   return error;
 }
 
-void WaitFor(pid_t child) {
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+int Spawn(const ChildStart& start, pid_t* child) {
+  int error = SpawnOnce(start, start.path, start.argv, child);
+  if (error == ENOEXEC && start.plain_script_to_shell) {
+    char* shell_argv[] = {const_cast<char*>("sh"),
+                          const_cast<char*>(start.path), nullptr};
+    error = SpawnOnce(start, kScriptShell, shell_argv, child);
   }
+  return error;
+}
+#endif
+
+// Waits until `child` ends, with SIGINT let through (the handler passes it
+// on) and SIGTTOU held. A stop of the child's group is the job's stop: the
+// program takes the terminal back and stops itself; once continued, it
+// continues the group and hands it the terminal again.
+void FollowChild(pid_t child, int terminal) {
+  sigset_t waiting;
+  sigprocmask(SIG_SETMASK, nullptr, &waiting);
+  sigset_t saved = waiting;
+  sigdelset(&waiting, SIGINT);
+  sigaddset(&waiting, SIGTTOU);
+  sigprocmask(SIG_SETMASK, &waiting, nullptr);
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(child, &status, WUNTRACED);
+    if (ended < 0) {
+      if (errno == EINTR) continue;
+      break;  // ECHILD: SIGCHLD ignored, the child reaped by the system
+    }
+    if (!WIFSTOPPED(status)) break;
+    reader_running = 0;
+    if (terminal >= 0) HandTerminalTo(terminal, getpgrp());
+    raise(SIGTSTP);
+    // Continued (or never stopped, in an orphaned process group).
+    if (terminal >= 0) HandTerminalTo(terminal, child);
+    kill(-child, SIGCONT);
+    reader_running = 1;
+  }
+  sigaddset(&waiting, SIGINT);
+  sigprocmask(SIG_SETMASK, &waiting, nullptr);
+  reader_running = 0;
+  reader_group = 0;
+  reader_terminal = -1;
+  if (terminal >= 0) HandTerminalTo(terminal, getpgrp());
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
 }  // namespace
@@ -98,29 +257,158 @@ const char* FindComspec(char* const* environment) {
   return nullptr;
 }
 
-Failure PosixCommandInterpreter::RunScript(const char* script_name) {
-  const char* comspec = FindComspec(environ);
-  const char* path = comspec != nullptr ? comspec : kDefaultShell;
-  char* argv[4];
-  argv[0] = const_cast<char*>(comspec != nullptr ? comspec : "sh");
-  argv[1] = const_cast<char*>(comspec != nullptr ? "/C" : "-c");
-  argv[2] = const_cast<char*>(script_name);
-  argv[3] = nullptr;
+bool FindReaderScript(const char* name, const char* path_variable,
+                      const char* program_directory_in, std::string* found) {
+  if (path_variable != nullptr) {
+    const char* entry = path_variable;
+    for (;;) {
+      const char* end = strchr(entry, ':');
+      const size_t length =
+          end != nullptr ? static_cast<size_t>(end - entry) : strlen(entry);
+      if (length > 0 && entry[0] == '/') {
+        std::string candidate(entry, length);
+        candidate += '/';
+        candidate += name;
+        if (IsExecutableFile(candidate)) {
+          *found = candidate;
+          return true;
+        }
+      }
+      if (end == nullptr) break;
+      entry = end + 1;
+    }
+  }
+  if (program_directory_in != nullptr && program_directory_in[0] != '\0') {
+    std::string candidate = program_directory_in;
+    candidate += '/';
+    candidate += name;
+    if (IsExecutableFile(candidate)) {
+      *found = candidate;
+      return true;
+    }
+  }
+  return false;
+}
 
-  int error;
-  {
-    // Ignored before the terminal is cooked and until it is raw again, so a
-    // Ctrl-C meant for the child never reaches the program.
-    IgnoredInterrupts ignored;
-    if (mode_ != nullptr) mode_->RestoreOriginal();
-    pid_t child = 0;
-    error = Spawn(path, argv, &child);
-    if (error == 0) WaitFor(child);
-    // TCSANOW: keys typed while the child ran stay for the keyboard. Tried
-    // twice; a terminal that still refuses raw mode (gone, say) is left as
-    // it is: a hangup ends the input, and a terminal that is still there
-    // delivers whole lines, and Ctrl-C as SIGINT, so the dialogue goes on.
-    if (mode_ != nullptr && !mode_->EnterRaw()) mode_->EnterRaw();
+void RememberProgramDirectory(const char* argv0) {
+  program_argv0 = argv0 != nullptr ? argv0 : "";
+  program_directory = FindProgramDirectory();
+  program_directory_known = true;
+}
+
+const std::string& ProgramDirectory() {
+  if (!program_directory_known) RememberProgramDirectory(nullptr);
+  return program_directory;
+}
+
+bool PassInterruptToReader() {
+  const pid_t group = reader_group;
+  if (group <= 0) return false;
+  const int saved_errno = errno;
+  kill(-group, SIGINT);
+  errno = saved_errno;
+  return true;
+}
+
+bool StopReaderForProgram() {
+  const pid_t group = reader_group;
+  if (group <= 0 || !reader_running) return false;
+  const int saved_errno = errno;
+  // SIGSTOP rather than SIGTSTP: the script cannot refuse it, so the wait
+  // is sure to see the stop it follows.
+  kill(-group, SIGSTOP);
+  errno = saved_errno;
+  return true;
+}
+
+void EndReaderBeforeExit(int signal_number) {
+  const pid_t group = reader_group;
+  if (group <= 0) return;
+  const int saved_errno = errno;
+  reader_group = 0;
+  kill(-group, signal_number);
+  kill(-group, SIGCONT);
+  bool gone = false;
+  for (int waited = 0; waited < kReaderGraceMs && !gone;
+       waited += kReaderGraceStepMs) {
+    // The child itself stays in its group as a zombie until it is reaped.
+    waitpid(group, nullptr, WNOHANG);
+    gone = kill(-group, 0) != 0 && errno == ESRCH;
+    if (!gone) SleepMs(kReaderGraceStepMs);
+  }
+  if (!gone) {
+    kill(-group, SIGKILL);
+    waitpid(group, nullptr, WNOHANG);
+  }
+  const int terminal = reader_terminal;
+  if (terminal >= 0) HandTerminalTo(terminal, getpgrp());
+  errno = saved_errno;
+}
+
+int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
+                                        bool plain_script_to_shell) {
+  // Only a program in the foreground hands the terminal over: one started
+  // in the background leaves it to whoever has it.
+  const int terminal =
+      mode_ != nullptr && mode_->IsForeground() ? mode_->fd() : -1;
+  if (mode_ != nullptr) mode_->EnterChildMode();
+  // A signal that comes before the handlers know the child would leave it
+  // running: held until they do (the faults of the program itself aside).
+  sigset_t held;
+  sigfillset(&held);
+  for (int fault :
+       {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    sigdelset(&held, fault);
+  }
+  sigset_t saved;
+  sigprocmask(SIG_BLOCK, &held, &saved);
+  pid_t child = 0;
+  // SIGINT is not blocked for the child as it is for the program between
+  // its waits.
+  const ChildStart start = {path, argv, plain_script_to_shell, terminal,
+                            StartingSignalMask()};
+  const int error = Spawn(start, &child);
+  if (error == 0) {
+    reader_terminal = terminal;
+    reader_running = 1;
+    reader_group = child;
+  }
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  if (error == 0) {
+    if (terminal >= 0) HandTerminalTo(terminal, child);
+    FollowChild(child, terminal);
+  }
+  // TCSANOW: keys typed while the child ran stay for the keyboard. Tried
+  // twice; a terminal that still refuses raw mode (gone, say) is left as
+  // it is: a hangup ends the input, and a terminal that is still there
+  // delivers whole lines, and Ctrl-C as SIGINT, so the dialogue goes on.
+  if (mode_ != nullptr && !mode_->EnterRaw()) mode_->EnterRaw();
+  // A Ctrl-C typed as the child ended was meant for it, not a Break.
+  DiscardPendingInterrupt();
+  return error;
+}
+
+Failure PosixCommandInterpreter::RunScript(const char* script_name) {
+  if (files_ != nullptr && files_->TurnGivenUp()) return Failure::kNone;
+  const char* comspec = FindComspec(environ);
+  if (comspec != nullptr) {
+    char* argv[] = {const_cast<char*>(comspec), const_cast<char*>("/C"),
+                    const_cast<char*>(script_name), nullptr};
+    return FailureFromErrno(RunAndWait(comspec, argv, false),
+                            SystemStep::kSpawn);
+  }
+  std::string script;
+  if (!FindReaderScript(script_name, getenv("PATH"), ProgramDirectory().c_str(),
+                        &script)) {
+    AddEndOfRunNote(kNoReaderNote);
+    return Failure::kNone;
+  }
+  char* argv[] = {const_cast<char*>(script_name), nullptr};
+  const int error = RunAndWait(script.c_str(), argv, true);
+  // Gone between the look-up and the start: as if it had not been there.
+  if (error == ENOENT && !IsExecutableFile(script)) {
+    AddEndOfRunNote(kNoReaderNote);
+    return Failure::kNone;
   }
   return FailureFromErrno(error, SystemStep::kSpawn);
 }

@@ -30,6 +30,7 @@ Failure FailureFromErrno(int error, SystemStep step) {
     case ENAMETOOLONG:
       return Failure::kPathNotFound;
     case ENOSPC:
+    case EFBIG:  // a file-size limit (ulimit -f)
 #if defined(EDQUOT)
     case EDQUOT:
 #endif

@@ -4,23 +4,57 @@
 #include <sys/types.h>
 
 #include "console/file_system.h"
+#include "platform/posix/terminal_mode.h"
 
 namespace morvelin {
 
 // Files in the current directory. Nothing is ever done through a symbolic
 // link, and a read-only file is neither overwritten nor deleted, as on a
-// DOS disk: both are a "Path/File access error". The file created last is
-// remembered until it is deleted, so that it can be removed however the
-// program ends (RemoveLeftoverFile); that file itself is deleted even when
-// the umask made it read-only.
+// DOS disk: both are a "Path/File access error"; so is a file with more
+// than one name (a hard link), whose other names would see the change. The
+// file created last is remembered until it is deleted, so that it can be
+// removed however the program ends (RemoveLeftoverFile); that file itself
+// is deleted even when the umask made it read-only, or when another name
+// was given to it meanwhile.
+//
+// Programs sharing a current directory take turns: from a Create until the
+// next Delete the program holds an exclusive flock on a read-only
+// descriptor of the directory (never on a file of its own, whose deletion
+// would race with the next program's creation), so that each reader finds
+// its own program's text. Where the file system has no locks, there are no
+// turns. The wait for a turn blocks; a signal still gets through (one that
+// ends the program ends it, a stop stops it), and Break (SIGINT; a
+// terminal given in `mode` gets the child's settings meanwhile, so that
+// Ctrl-C is one) gives the turn up: the hand-off then writes, runs and
+// deletes nothing, and reports nothing.
 class PosixFileSystem final : public FileSystem {
  public:
+  explicit PosixFileSystem(TerminalMode* mode = nullptr) : mode_(mode) {}
+  ~PosixFileSystem();
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
   Failure Create(const char* name, FileHandle* handle) override;
   Failure Write(FileHandle handle, const uint8_t* bytes,
                 uint16_t count) override;
   // Closing a handle that is not open does nothing and is no failure.
   Failure Close(FileHandle handle) override;
   Failure Delete(const char* name) override;
+
+  // From a Create whose wait for the turn Break ended until the next
+  // Delete.
+  bool TurnGivenUp() const { return turn_given_up_; }
+  // Holds the directory's lock.
+  bool HoldsTurn() const { return turn_fd_ >= 0; }
+
+ private:
+  void TakeTurn();
+  void EndTurn();
+
+  TerminalMode* mode_;
+  bool in_turn_ = false;
+  bool turn_given_up_ = false;
+  int turn_fd_ = -1;
 };
 
 // The file this process created and has not yet seen deleted (the speech
@@ -33,9 +67,10 @@ void ForgetLeftoverFile();
 const char* LeftoverFile();
 
 // 0 if the file may be deleted: it is a regular file (not a symbolic link)
-// that is not read-only, or it is the remembered file itself (same name,
-// device and inode), which this process created and may delete even when a
-// umask left it without a write bit. Otherwise the errno that refuses it
+// of one name that is not read-only, or it is the remembered file itself
+// (same name, device and inode), which this process created and may delete
+// even when a umask left it without a write bit or it has been given
+// another name. Otherwise the errno that refuses it
 // (ENOENT when it is gone, EACCES when it is not ours to delete).
 // Async-signal-safe.
 int CheckDeletable(const char* name);

@@ -198,7 +198,17 @@ void TerminalKeyDecoder::Ground(uint8_t byte) {
   const bool after_cr = after_cr_;
   after_cr_ = false;
   if (byte >= 0x80) {
-    if (!utf8_.Start(byte)) Emit(CharacterKey(byte));
+    if (set_ == CharacterSet::kUtf8) {
+      if (!utf8_.Start(byte)) Emit(CharacterKey(byte));
+      return;
+    }
+    uint32_t code_point = 0;
+    if (DecodeSingleByte(set_, byte, &code_point)) {
+      Emit(KeyForCharacter(code_point));
+    } else {
+      Emit(PlainKey(set_ == CharacterSet::kAscii ? KeyCode::kRefused
+                                                 : KeyCode::kOther));
+    }
     return;
   }
   if (byte >= 0x20 && byte <= 0x7E) {
@@ -219,7 +229,11 @@ void TerminalKeyDecoder::Control(uint8_t byte) {
     Emit(PlainKey(KeyCode::kEnter));
     return;
   }
-  // Any other control byte (Ctrl-L, Ctrl-Z, ...) edits nothing.
+  if (byte == Ctrl('L')) {
+    Emit(kRedrawKey);
+    return;
+  }
+  // Any other control byte (Ctrl-Z, ...) edits nothing.
   Key key = PlainKey(KeyCode::kOther);
   LookUp(kControlKeys, byte, &key);
   Emit(key);
@@ -239,7 +253,7 @@ void TerminalKeyDecoder::Escape(uint8_t byte) {
     state_ = State::kGround;  // Alt and a key: swallowed
     Emit(PlainKey(KeyCode::kOther));
   } else if (byte >= 0x80) {
-    if (utf8_.Start(byte)) {
+    if (set_ == CharacterSet::kUtf8 && utf8_.Start(byte)) {
       state_ = State::kMetaUtf8;
     } else {
       state_ = State::kGround;

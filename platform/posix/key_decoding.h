@@ -4,12 +4,21 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
+#include "platform/posix/charset.h"
 
 namespace morvelin {
 
 // Bytes to keys, with no system call: the terminal's raw-mode bytes
 // (TerminalKeyDecoder) and redirected input (StreamKeyDecoder), and the
 // pieces both are made of. The keyboards (keyboards.h) read the bytes.
+
+// Ctrl-L, the redraw: to the editor a key that does nothing (kOther), and
+// one to end the wait after a break with, marked so that the terminal
+// keyboard can tell it from other keys and repaint the screen instead.
+constexpr Key kRedrawKey = {KeyCode::kOther, 0x0C};
+constexpr bool IsRedrawKey(Key key) {
+  return key.code == KeyCode::kOther && key.byte == kRedrawKey.byte;
+}
 
 // The keys a decoder has made and the keyboard has not taken yet, oldest
 // first. One byte never makes more than a few keys, so a short ring is
@@ -36,6 +45,7 @@ class KeyQueue {
     head_ = 0;
     count_ = 0;
   }
+  bool Empty() const { return count_ == 0; }
 
  private:
   static constexpr uint8_t kCapacity = 8;
@@ -101,13 +111,19 @@ void DropHeldUtf8AsBytes(Utf8Assembler& utf8, KeyQueue& queue);
 // apart from the start of an escape sequence.
 //
 // UTF-8 characters become their CP437 byte (kRefused when there is none;
-// a byte that is not valid UTF-8 is taken as the CP437 byte it is). The
+// a byte that is not valid UTF-8 is taken as the CP437 byte it is). In a
+// single-byte character set (charset.h) each byte of 0x80 or above is the
+// set's character (a Latin-1 0xE9 is é, CP437 0x82); a C1 control edits
+// nothing, and in kAscii such a byte is refused. The
 // cursor and editing keys come in their common VT and xterm forms; any
 // other escape sequence is swallowed whole and, like a control byte that
 // means nothing to the editor, becomes one kOther. Enter is CR, LF, or a
 // CR LF that arrives together.
 class TerminalKeyDecoder {
  public:
+  explicit TerminalKeyDecoder(CharacterSet set = CharacterSet::kUtf8)
+      : set_(set) {}
+
   void Feed(uint8_t byte);
   void Pause();
   // Every byte that had arrived is fed: an LF that comes later is an Enter
@@ -118,6 +134,8 @@ class TerminalKeyDecoder {
   bool Pending() const { return state_ != State::kGround || utf8_.Active(); }
   // The next decoded key, oldest first.
   bool TakeKey(Key* key);
+  // A decoded key waits to be taken.
+  bool HasKey() const { return !queue_.Empty(); }
   // Forgets any partial sequence and undelivered keys.
   void Reset();
 
@@ -141,6 +159,7 @@ class TerminalKeyDecoder {
   void FinishCsi(uint8_t final_byte);
   void Emit(Key key) { queue_.Push(key); }
 
+  CharacterSet set_;
   State state_ = State::kGround;
   Utf8Assembler utf8_;
   bool after_cr_ = false;

@@ -96,13 +96,22 @@ void TerminalInput::DropTypeAhead() {
 Key TerminalKeyboard::ReadKey() {
   for (;;) {
     Key key{};
-    if (decoder_.TakeKey(&key)) return key;
+    if (decoder_.TakeKey(&key)) {
+      if (screen_ == nullptr) return key;
+      if (IsRedrawKey(key) && screen_->EditingLine()) {
+        screen_->RequestRepaint();
+        continue;
+      }
+      if (decoder_.HasKey() || input_.HasKept()) screen_->HoldNextFlush();
+      return key;
+    }
     if (ended_) return PlainKey(KeyCode::kEndOfInput);
     if (TakeInterrupt()) {
       decoder_.Reset();
       return PlainKey(KeyCode::kBreak);
     }
-    if (screen_ != nullptr) screen_->CatchUpAfterStop();
+    // Whatever is composed goes out before a wait.
+    if (screen_ != nullptr && !input_.HasKept()) screen_->Flush();
     uint8_t byte = 0;
     const TerminalInput::Status status =
         input_.ReadByte(decoder_.Pending() ? kEscapeWaitMs : -1, &byte);

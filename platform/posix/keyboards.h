@@ -80,11 +80,16 @@ class TerminalKeyboard final : public Keyboard {
   // How long a lone Esc waits for the rest of an escape sequence.
   static constexpr int kEscapeWaitMs = 50;
 
-  // `screen`, if given, catches up after the program was stopped and
-  // continued while the keyboard waited.
+  // `screen`, if given, goes out before the keyboard waits, catches up
+  // with stops, continues and resizes while it waits, and repaints on
+  // Ctrl-L while a line is edited (at any other time Ctrl-L is a key like
+  // any other). Keys that came in one read are drawn in one write: the
+  // screen holds its flush while more keys wait. `set` is the character
+  // set typed bytes are in.
   explicit TerminalKeyboard(TerminalInput& input,
-                            TerminalScreen* screen = nullptr)
-      : input_(input), screen_(screen) {}
+                            TerminalScreen* screen = nullptr,
+                            CharacterSet set = CharacterSet::kUtf8)
+      : input_(input), screen_(screen), decoder_(set) {}
 
   bool IsConsole() override { return true; }
   Key ReadKey() override;

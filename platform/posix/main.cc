@@ -9,13 +9,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "dialogue/driver.h"
+#include "platform/posix/charset.h"
 #include "platform/posix/child_program.h"
 #include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/files.h"
 #include "platform/posix/keyboards.h"
+#include "platform/posix/options.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
@@ -50,13 +53,49 @@ int RefuseWithoutSignals() {
   return 1;
 }
 
+// --help, --version and unknown arguments, answered without a screen.
+int AnswerCommandLine(const morvelin::CommandLine& line) {
+  switch (line.command) {
+    case morvelin::Command::kHelp:
+      std::fputs(morvelin::HelpText(), stdout);
+      return std::fflush(stdout) == 0 ? morvelin::kExitOk
+                                      : morvelin::kExitCannotRun;
+    case morvelin::Command::kVersion:
+      std::fputs(morvelin::VersionLine().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? morvelin::kExitOk
+                                      : morvelin::kExitCannotRun;
+    case morvelin::Command::kUsageError:
+      std::fputs(morvelin::UsageErrorLine(line.unknown).c_str(), stderr);
+      return morvelin::kExitUsage;
+    case morvelin::Command::kRunDialogue:
+      break;
+  }
+  return morvelin::kExitOk;
+}
+
 }  // namespace
 
 extern char** environ;
 
-int main() {
+int main(int argc, char** argv) {
   const time_t started = time(nullptr);
+  morvelin::RememberProgramDirectory(argv[0]);
+  const morvelin::CommandLine command_line =
+      morvelin::ParseCommandLine(argc, argv);
+  if (command_line.command != morvelin::Command::kRunDialogue) {
+    return AnswerCommandLine(command_line);
+  }
   const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
+  // The terminal's character set is the locale's; colours are exact where
+  // the terminal says it can show them. A transcript is UTF-8 whatever the
+  // locale, so it does not load one.
+  morvelin::TerminalLook look;
+  if (output_on_terminal) {
+    look.characters = morvelin::CharacterSetOfLocale();
+    look.true_colour = morvelin::PromisesTrueColour(std::getenv("COLORTERM"));
+    look.background_erase = morvelin::ErasesInColour(std::getenv("TERM"));
+  }
+
   const bool input_on_terminal = isatty(STDIN_FILENO) == 1;
   if (output_on_terminal && !TerminalIsLargeEnough(STDOUT_FILENO)) return 1;
   if (!morvelin::InstallInterruptFlag()) return RefuseWithoutSignals();
@@ -70,9 +109,11 @@ int main() {
   morvelin::PrepareTerminalRestore(
       output_on_terminal ? STDOUT_FILENO : -1, STDIN_FILENO,
       settings != nullptr ? &mode.Original() : nullptr);
-  // A transcript has no look to put back after a stop.
+  // A transcript has no look to put back after a stop, but a reader that
+  // runs then stops with the program.
   if (!morvelin::InstallFatalSignalHandlers() ||
-      (output_on_terminal && !morvelin::InstallStopHandler())) {
+      !morvelin::InstallStopHandler() ||
+      (output_on_terminal && !morvelin::InstallResizeFlag())) {
     const int error = errno;
     morvelin::RestoreTerminal();
     errno = error;
@@ -83,9 +124,10 @@ int main() {
   // ones that fit are wired to the console.
   morvelin::TerminalInput input(STDIN_FILENO);
   morvelin::TerminalScreen terminal_screen(
-      STDOUT_FILENO, settings != nullptr ? &input : nullptr);
+      STDOUT_FILENO, settings != nullptr ? &input : nullptr, look);
   morvelin::TranscriptScreen transcript_screen(STDOUT_FILENO);
-  morvelin::TerminalKeyboard terminal_keyboard(input, &terminal_screen);
+  morvelin::TerminalKeyboard terminal_keyboard(input, &terminal_screen,
+                                               look.characters);
   morvelin::StreamKeyboard stream_keyboard(STDIN_FILENO);
   morvelin::Screen& screen =
       output_on_terminal ? static_cast<morvelin::Screen&>(terminal_screen)
@@ -93,13 +135,13 @@ int main() {
   morvelin::Keyboard& keyboard =
       settings != nullptr ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
                           : static_cast<morvelin::Keyboard&>(stream_keyboard);
-  morvelin::PosixFileSystem files;
-  morvelin::PosixCommandInterpreter interpreter(settings);
+  morvelin::PosixFileSystem files(settings);
+  morvelin::PosixCommandInterpreter interpreter(settings, &files);
   morvelin::Console console(screen, keyboard);
 
   const int exit_code = morvelin::RunDialogue(console, files, interpreter);
   if (output_on_terminal) {
-    terminal_screen.Flush();
+    terminal_screen.Finish();
   } else {
     transcript_screen.Finish();
   }

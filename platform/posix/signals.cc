@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/posix/child_program.h"
 #include "platform/posix/files.h"
 #include "platform/posix/vt.h"
 #include "platform/posix/write_all.h"
@@ -18,12 +19,37 @@ volatile sig_atomic_t interrupted = 0;
 bool interrupt_flag_installed = false;
 sigset_t starting_mask;
 sigset_t waiting_mask;
+// Every signal given a handler here (a static sigset_t starts empty).
+sigset_t handled_signals;
 
-void OnInterrupt(int) { interrupted = 1; }
+// While a reader runs, a SIGINT is meant for it, as a Ctrl-C typed then is.
+void OnInterrupt(int) {
+  if (PassInterruptToReader()) return;
+  interrupted = 1;
+}
 
 // The way out, and stop and continue.
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV,
                                  SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+// The other signals whose default action ends the program. Unlike those
+// above, one that the program was started with ignored stays ignored, and
+// so reaches a child program ignored too.
+constexpr int kOtherEndingSignals[] = {
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTRAP, SIGSYS,
+#if defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+};
+// Whether the program found SIGXFSZ ignored: a child then gets it ignored
+// as well, and otherwise with its default action back.
+bool file_size_signal_found_ignored = false;
+sigset_t reset_for_child;
 
 // Built before any handler is installed, so a handler only copies bytes out.
 char restore_sequences[64];
@@ -50,6 +76,12 @@ void RestoreFromAnywhere() {
 
 void OnStop(int) {
   const int saved_errno = errno;
+  // The reader is stopped too; the program follows it as if the terminal
+  // had stopped them both, once its wait sees the reader stop.
+  if (StopReaderForProgram()) {
+    errno = saved_errno;
+    return;
+  }
   termios at_stop;
   const bool have_at_stop =
       have_original && tcgetattr(settings_descriptor, &at_stop) == 0;
@@ -76,6 +108,8 @@ void OnStop(int) {
 
 void OnFatalSignal(int signal_number) {
   const int saved_errno = errno;
+  // A reader still running ends first, and gives the terminal back.
+  EndReaderBeforeExit(signal_number);
   RestoreFromAnywhere();
   // The signal is blocked while this runs; once the handler returns it is
   // delivered again with the default action, which ends the program (a
@@ -88,19 +122,39 @@ void OnFatalSignal(int signal_number) {
   errno = saved_errno;
 }
 
+// Calls `use` with every signal that ends the program through
+// OnFatalSignal, telling whether an inherited SIG_IGN is kept for it.
+template <typename Use>
+void ForEachEndingSignal(Use use) {
+  for (int signal_number : kFatalSignals) use(signal_number, false);
+  for (int signal_number : kOtherEndingSignals) use(signal_number, true);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
+       ++signal_number) {
+    use(signal_number, true);
+  }
+}
+
 // A handler during which the fatal signals and a stop wait until the
-// terminal is settled. No SA_RESTART: a wait for a key ends, so that the
-// keyboard looks at what happened.
+// terminal is settled, and the terminal may change hands (SIGTTOU held).
+// No SA_RESTART: a wait for a key ends, so that the keyboard looks at what
+// happened.
 struct sigaction WithFatalSignalsHeld(void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : kFatalSignals) {
+  ForEachEndingSignal([&action](int signal_number, bool) {
     sigaddset(&action.sa_mask, signal_number);
-  }
+  });
   sigaddset(&action.sa_mask, SIGTSTP);
+  sigaddset(&action.sa_mask, SIGTTOU);
   action.sa_flags = 0;
   return action;
+}
+
+bool IsIgnored(int signal_number) {
+  struct sigaction current = {};
+  return sigaction(signal_number, nullptr, &current) == 0 &&
+         current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -122,6 +176,7 @@ bool InstallInterruptFlag() {
     sigprocmask(SIG_SETMASK, &starting_mask, nullptr);
     return false;
   }
+  sigaddset(&handled_signals, SIGINT);
   interrupt_flag_installed = true;
   return true;
 }
@@ -133,6 +188,15 @@ bool TakeInterrupt() {
 }
 
 void ClearInterrupt() { interrupted = 0; }
+
+void DiscardPendingInterrupt() {
+  // Ignoring a pending signal discards it.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction ours;
+  if (sigaction(SIGINT, &ignore, &ours) == 0) sigaction(SIGINT, &ours, nullptr);
+}
 
 const sigset_t* StartingSignalMask() {
   return interrupt_flag_installed ? &starting_mask : nullptr;
@@ -159,22 +223,73 @@ void PrepareTerminalRestore(int screen_fd, int settings_fd,
 bool InstallFatalSignalHandlers() {
   const struct sigaction action = WithFatalSignalsHeld(OnFatalSignal);
   bool all_installed = true;
-  for (int signal_number : kFatalSignals) {
-    if (sigaction(signal_number, &action, nullptr) != 0) all_installed = false;
+  ForEachEndingSignal([&](int signal_number, bool keep_ignored) {
+    if (keep_ignored && IsIgnored(signal_number)) return;
+    if (sigaction(signal_number, &action, nullptr) != 0) {
+      all_installed = false;
+    } else {
+      sigaddset(&handled_signals, signal_number);
+    }
+  });
+  // A file-size limit makes a write fail (EFBIG) instead of ending the
+  // program: the hand-off reports it and the dialogue goes on.
+  file_size_signal_found_ignored = IsIgnored(SIGXFSZ);
+  sigemptyset(&reset_for_child);
+  if (!file_size_signal_found_ignored) {
+    sigaddset(&reset_for_child, SIGXFSZ);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (sigaction(SIGXFSZ, &ignore, nullptr) != 0) all_installed = false;
   }
   return all_installed;
 }
+
+const sigset_t* SignalsToResetForChild() { return &reset_for_child; }
 
 void RestoreTerminal() { RestoreFromAnywhere(); }
 
 bool InstallStopHandler() {
   const struct sigaction action = WithFatalSignalsHeld(OnStop);
-  return sigaction(SIGTSTP, &action, nullptr) == 0;
+  if (sigaction(SIGTSTP, &action, nullptr) != 0) return false;
+  sigaddset(&handled_signals, SIGTSTP);
+  return true;
 }
+
+const sigset_t* HandledSignals() { return &handled_signals; }
 
 bool TakeTerminalContinued() {
   if (continued == 0) return false;
   continued = 0;
+  return true;
+}
+
+namespace {
+
+volatile sig_atomic_t resized = 0;
+
+void OnResize(int) { resized = 1; }
+
+}  // namespace
+
+bool InstallResizeFlag() {
+  sigset_t winch;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  if (sigprocmask(SIG_BLOCK, &winch, nullptr) != 0) return false;
+  sigdelset(&waiting_mask, SIGWINCH);
+  struct sigaction action = {};
+  action.sa_handler = OnResize;
+  sigemptyset(&action.sa_mask);
+  // A resize interrupts only the waits that let it through, and those
+  // are never restarted; anything else it may reach goes on.
+  action.sa_flags = SA_RESTART;
+  return sigaction(SIGWINCH, &action, nullptr) == 0;
+}
+
+bool TakeTerminalResized() {
+  if (resized == 0) return false;
+  resized = 0;
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/posix/terminal_mode.h"
 
 #include <errno.h>
+#include <unistd.h>
 
 namespace morvelin {
 namespace {
@@ -29,6 +30,18 @@ bool TerminalMode::EnterRaw() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return SetAttributes(fd_, TCSANOW, raw) == 0;
+}
+
+bool TerminalMode::EnterChildMode() {
+  if (!has_original_) return true;
+  termios child = original_;
+  child.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  return SetAttributes(fd_, TCSADRAIN, child) == 0;
+}
+
+bool TerminalMode::IsForeground() const {
+  const pid_t foreground = tcgetpgrp(fd_);
+  return foreground > 0 && foreground == getpgrp();
 }
 
 bool TerminalMode::RestoreOriginal() {

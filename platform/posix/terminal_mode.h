@@ -6,9 +6,9 @@
 namespace morvelin {
 
 // The terminal's line settings: the original ones as the program found
-// them, and the raw mode the keyboard reads keys in (no echo, no line
+// them, the raw mode the keyboard reads keys in (no echo, no line
 // editing, no signals from Ctrl-C, no CR-to-LF mapping, no flow control;
-// output processing is left as it was).
+// output processing is left as it was), and the child's mode.
 class TerminalMode {
  public:
   explicit TerminalMode(int fd) : fd_(fd) {}
@@ -19,6 +19,12 @@ class TerminalMode {
   bool EnterRaw();
   // Back to the original settings, after pending output has gone out.
   bool RestoreOriginal();
+  // The settings a child program runs with: the original ones, except that
+  // typed keys are not echoed (they wait unseen as type-ahead), after
+  // pending output has gone out. True without an original to start from.
+  bool EnterChildMode();
+  // The program's process group is the terminal's foreground group.
+  bool IsForeground() const;
 
   bool HasOriginal() const { return has_original_; }
   const termios& Original() const { return original_; }

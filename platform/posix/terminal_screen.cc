@@ -1,9 +1,13 @@
 #include "platform/posix/terminal_screen.h"
 
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <time.h>
 
-#include "platform/posix/cp437.h"
+#include <cstdio>
+
 #include "platform/posix/signals.h"
 #include "platform/posix/vt.h"
 #include "platform/posix/write_all.h"
@@ -11,8 +15,11 @@
 namespace morvelin {
 namespace {
 
-constexpr unsigned kColumns = 80;
-constexpr unsigned kRows = 25;
+constexpr unsigned kColumns = TerminalScreen::kColumns;
+constexpr unsigned kRows = TerminalScreen::kRows;
+// How often the wait for a terminal that is too small looks at its size
+// even without a resize signal.
+constexpr long kSizeCheckMs = 1000;
 
 long MillisecondsNow() {
   timespec now = {};
@@ -34,10 +41,30 @@ uint8_t Clamp(unsigned value, unsigned high) {
   return static_cast<uint8_t>(value > high ? high : value);
 }
 
+// False, with the size, for a terminal smaller than the screen; one that
+// does not tell its size is taken as large enough.
+bool LargeEnough(int fd, unsigned* columns, unsigned* rows) {
+  winsize size = {};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return true;
+  if (size.ws_col == 0 || size.ws_row == 0) return true;
+  *columns = size.ws_col;
+  *rows = size.ws_row;
+  return size.ws_col >= kColumns && size.ws_row >= kRows;
+}
+
 }  // namespace
 
-TerminalScreen::TerminalScreen(int fd, TerminalInput* input)
-    : fd_(fd), input_(input) {
+bool ErasesInColour(const char* term) {
+  return term == nullptr || strncmp(term, "screen", 6) != 0;
+}
+
+bool PromisesTrueColour(const char* colorterm) {
+  return colorterm != nullptr && (strcmp(colorterm, "truecolor") == 0 ||
+                                  strcmp(colorterm, "24bit") == 0);
+}
+
+TerminalScreen::TerminalScreen(int fd, TerminalInput* input, TerminalLook look)
+    : fd_(fd), input_(input), look_(look), encoder_(look.characters) {
   ForgetTerminal();
 }
 
@@ -48,6 +75,11 @@ bool TerminalScreen::HasSize(uint8_t columns, uint8_t rows) {
 void TerminalScreen::SwitchMode(uint8_t columns, uint8_t rows) {
   columns_ = columns;
   rows_ = rows;
+  for (auto& row : cells_) {
+    for (Cell& cell : row) cell = Cell{' ', kDefaultAttribute};
+  }
+  kept_row_ = 1;
+  kept_column_ = 1;
   UseDefaultBackground();
   AppendEraseDisplay(&out_);
   ResetMargins();  // also homes the cursor
@@ -57,12 +89,18 @@ void TerminalScreen::PutGlyphs(uint8_t row, uint8_t column,
                                const uint8_t* glyphs, uint8_t count,
                                Attribute attribute) {
   if (count == 0) return;
+  for (unsigned i = 0; i < count && column + i <= kColumns; ++i) {
+    cells_[row - 1][column - 1 + i] = Cell{glyphs[i], attribute};
+  }
+  kept_row_ = row;
+  kept_column_ = column + count > kColumns ? kColumns : column + count;
   MoveTo(row, column);
   UseColours(attribute);
-  char utf8[3];
-  for (uint8_t i = 0; i < count; ++i) {
-    out_.append(utf8, AppendGlyphUtf8(glyphs[i], utf8));
-  }
+  AppendGlyphs(glyphs, count);
+}
+
+void TerminalScreen::AppendGlyphs(const uint8_t* glyphs, unsigned count) {
+  encoder_.Append(glyphs, count, &out_);
   cursor_column_ += count;
   // After column 80 the cursor stands on it with a wrap due, or past it on a
   // wider terminal: the next write places it anew.
@@ -76,11 +114,21 @@ void TerminalScreen::BlankRows(uint8_t top, uint8_t bottom,
 
 void TerminalScreen::ScrollUp(uint8_t top, uint8_t bottom,
                               Attribute attribute) {
+  for (unsigned row = top; row < bottom; ++row) {
+    memcpy(cells_[row - 1], cells_[row], sizeof cells_[row]);
+  }
+  // The terminal fills the row it brings in across its whole width in the
+  // current background. When that width is the screen's, the scroll runs
+  // in the window's colours and the new row needs nothing more; on a wider
+  // terminal it runs in the default background and only the 80 cells of
+  // the new row are painted.
+  const bool scroll_fills_row = look_.background_erase && exactly_80_columns_;
   if (top < bottom) {
-    // The terminal fills the row it brings in across its whole width, so the
-    // scroll runs in the default background and only the 80 cells of the new
-    // row are painted.
-    UseDefaultBackground();
+    if (scroll_fills_row) {
+      UseColours(attribute);
+    } else {
+      UseDefaultBackground();
+    }
     if (margins_ != Margins::kRegion || region_top_ != top ||
         region_bottom_ != bottom) {
       AppendScrollRegion(&out_, top, bottom);
@@ -92,11 +140,19 @@ void TerminalScreen::ScrollUp(uint8_t top, uint8_t bottom,
     MoveTo(bottom, 1);
     // At the bottom margin the line feed scrolls and the cursor stays.
     out_.push_back('\n');
+    if (scroll_fills_row) {
+      for (Cell& cell : cells_[bottom - 1]) cell = Cell{' ', attribute};
+      kept_row_ = bottom;
+      kept_column_ = 1;
+      return;
+    }
   }
   BlankRow(bottom, attribute);
 }
 
 void TerminalScreen::PlaceCursor(CursorPosition position) {
+  kept_row_ = position.row;
+  kept_column_ = position.column;
   MoveTo(position.row, position.column);
 }
 
@@ -110,47 +166,93 @@ void TerminalScreen::HideCursor() { wanted_visible_ = false; }
 void TerminalScreen::Beep() { AppendBell(&out_); }
 
 CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
+  CatchUp();
   ForgetTerminal();
-  if (input_ == nullptr) {
-    Flush();
+  kept_row_ = assumed.row;
+  kept_column_ = assumed.column;
+  if (input_ == nullptr || !terminal_answers_) {
+    Write();
     return assumed;
   }
+  // Whatever was typed while the child ran is type-ahead, taken in before
+  // the query is sent: only what arrives after it can be the answer, so a
+  // key that looks like one (Shift-F3 is ESC [ 1 ; 2 R) stays a key.
+  std::string typed;
+  for (int reads = 0; reads < 64; ++reads) {
+    if (input_->ReadMore(0, &typed) != TerminalInput::Status::kData) break;
+  }
+  input_->Keep(typed);
   AppendCursorQuery(&out_);
-  Flush();
-  std::string arrived;
-  unsigned row = 0;
-  unsigned column = 0;
-  bool answered = false;
+  // The cursor's look is unknown after the child; the next update sets it.
+  Write(false);
+  CursorReportFilter filter;
+  std::string after;
   const long deadline = MillisecondsNow() + kCursorReportWaitMs;
-  for (;;) {
+  while (!filter.Answered()) {
     const long left = deadline - MillisecondsNow();
     if (left <= 0) break;
+    std::string arrived;
     const TerminalInput::Status status =
         input_->ReadMore(static_cast<int>(left), &arrived);
     if (status == TerminalInput::Status::kData) {
-      if (ExtractCursorReport(&arrived, &row, &column)) {
-        answered = true;
-        break;
+      for (size_t i = 0; i < arrived.size(); ++i) {
+        if (filter.Answered()) {
+          after.push_back(arrived[i]);
+        } else {
+          filter.Feed(static_cast<uint8_t>(arrived[i]));
+        }
       }
     } else if (status != TerminalInput::Status::kInterrupted) {
       break;
     }
   }
-  // Keys typed while the child ran or while waiting stay type-ahead.
-  input_->Keep(arrived);
-  if (!answered) return assumed;
+  filter.Finish();
+  // Keys typed while waiting stay type-ahead too.
+  input_->Keep(filter.Typed());
+  input_->Keep(after);
+  if (!filter.Answered()) {
+    // The position stays the console's, and the terminal's cursor unknown.
+    terminal_answers_ = false;
+    return assumed;
+  }
   cursor_known_ = true;
-  cursor_row_ = row;
-  cursor_column_ = column;
-  return CursorPosition{Clamp(row, kRows), Clamp(column, kColumns)};
+  cursor_row_ = filter.Row();
+  cursor_column_ = filter.Column();
+  const CursorPosition at{Clamp(filter.Row(), kRows),
+                          Clamp(filter.Column(), kColumns)};
+  kept_row_ = at.row;
+  kept_column_ = at.column;
+  return at;
 }
 
 void TerminalScreen::Flush() {
-  CatchUpAfterStop();
-  // No scroll region stays behind for a child, nor while the program waits:
-  // a resized terminal may drop it meanwhile.
+  CatchUp();
+  // A child gets the terminal as it is meant to look.
+  const bool for_child =
+      wanted_visible_ && wanted_shape_ == CursorShape::kNormal;
+  if (hold_next_flush_ && !for_child) {
+    hold_next_flush_ = false;
+    return;
+  }
+  hold_next_flush_ = false;
+  Write();
+}
+
+void TerminalScreen::Finish() {
+  hold_next_flush_ = false;
+  CatchUp();
   if (margins_ == Margins::kRegion) ResetRegionKeepingCursor();
-  ApplyCursorLook();
+  Write();
+}
+
+void TerminalScreen::Write(bool with_look) {
+  // No scroll region stays behind for a child. While the program waits it
+  // may: a resize or a stop, which could drop it, leads to a repaint.
+  if (margins_ == Margins::kRegion && wanted_visible_ &&
+      wanted_shape_ == CursorShape::kNormal) {
+    ResetRegionKeepingCursor();
+  }
+  if (with_look) ApplyCursorLook();
   if (out_.empty()) return;
   // Nothing can be done about a terminal that is gone; the keyboard sees
   // the hangup.
@@ -158,14 +260,105 @@ void TerminalScreen::Flush() {
   out_.clear();
 }
 
-void TerminalScreen::CatchUpAfterStop() {
-  if (!TakeTerminalContinued()) return;
-  const bool cursor_was_known = cursor_known_;
-  const unsigned row = cursor_row_;
-  const unsigned column = cursor_column_;
+void TerminalScreen::CatchUp() {
+  if (TakeTerminalContinued()) repaint_due_ = true;
+  if (TakeTerminalResized()) repaint_due_ = true;
+  if (!repaint_due_ || columns_ == 0) return;
+  WaitWhileTooSmall();
+  Repaint();
+}
+
+void TerminalScreen::WaitWhileTooSmall() {
+  unsigned columns = 0;
+  unsigned rows = 0;
+  unsigned shown_columns = 0;
+  unsigned shown_rows = 0;
+  while (!LargeEnough(fd_, &columns, &rows)) {
+    if (columns != shown_columns || rows != shown_rows) {
+      // The whole terminal is blank but for one line at its top.
+      char line[96];
+      const int length = snprintf(
+          line, sizeof line,
+          "\x1b[0m\x1b[?25l\x1b[H\x1b[2Jmorvelin: the terminal is %ux%u; "
+          "waiting for %ux%u",
+          columns, rows, kColumns, kRows);
+      if (length > 0) {
+        WriteAll(fd_, line,
+                 static_cast<size_t>(length) < sizeof line
+                     ? static_cast<size_t>(length)
+                     : sizeof line - 1);
+      }
+      shown_columns = columns;
+      shown_rows = rows;
+    }
+    // Keys typed meanwhile stay unread; only a signal or the next look at
+    // the size ends the wait.
+    timespec pause = {kSizeCheckMs / 1000, (kSizeCheckMs % 1000) * 1000000L};
+    pselect(0, nullptr, nullptr, nullptr, &pause, WaitingSignalMask());
+    TakeTerminalResized();
+  }
+}
+
+void TerminalScreen::Repaint() {
+  repaint_due_ = false;
+  // What was composed is in the kept cells already.
+  out_.clear();
   ForgetTerminal();
-  if (cursor_was_known) MoveTo(row, column);
-  Flush();
+  UseDefaultBackground();
+  AppendEraseDisplay(&out_);
+  ResetMargins();
+  for (unsigned row = 1; row <= kRows; ++row) RepaintRow(row);
+  MoveTo(kept_row_, kept_column_);
+}
+
+void TerminalScreen::RepaintRow(unsigned row) {
+  const Cell* cells = cells_[row - 1];
+  // Blanks that end the row, or as many as this in a row, are erased and
+  // stepped over rather than drawn.
+  constexpr unsigned kErasedBlanks = 8;
+  const auto blanks_from = [cells](unsigned at, unsigned end) {
+    unsigned past = at;
+    while (past < end && cells[past - 1].glyph == ' ') ++past;
+    return past;
+  };
+  unsigned column = 1;
+  while (column <= kColumns) {
+    const Attribute attribute = cells[column - 1].attribute;
+    unsigned end = column;
+    while (end <= kColumns && cells[end - 1].attribute == attribute) ++end;
+    // The default colours' cells are blank already: the whole terminal
+    // was erased.
+    unsigned at = attribute == kDefaultAttribute ? end : column;
+    while (at < end) {
+      const unsigned gap_end = blanks_from(at, end);
+      if (gap_end > at &&
+          (gap_end - at >= kErasedBlanks || gap_end > kColumns)) {
+        MoveTo(row, at);
+        UseColours(attribute);
+        AppendEraseCharacters(&out_, gap_end - at);
+        at = gap_end;
+        continue;
+      }
+      unsigned stop = gap_end;
+      while (stop < end) {
+        const unsigned past = blanks_from(stop, end);
+        if (past == stop) {
+          ++stop;
+        } else if (past - stop >= kErasedBlanks || past > kColumns) {
+          break;
+        } else {
+          stop = past;
+        }
+      }
+      uint8_t glyphs[kColumns];
+      for (unsigned i = at; i < stop; ++i) glyphs[i - at] = cells[i - 1].glyph;
+      MoveTo(row, at);
+      UseColours(attribute);
+      AppendGlyphs(glyphs, stop - at);
+      at = stop;
+    }
+    column = end;
+  }
 }
 
 void TerminalScreen::MoveTo(unsigned row, unsigned column) {
@@ -205,15 +398,25 @@ void TerminalScreen::MoveTo(unsigned row, unsigned column) {
 void TerminalScreen::UseColours(Attribute attribute) {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
-  unsigned parameters[3];
+  unsigned parameters[11];
   unsigned count = 0;
   // After a child the rendition may hold anything (bold, reverse, ...).
   if (!rendition_known_) parameters[count++] = kSgrReset;
   if (!rendition_known_ || foreground_ != foreground) {
-    parameters[count++] = SgrForeground(static_cast<uint8_t>(foreground));
+    if (look_.true_colour) {
+      count = AppendTrueColour(parameters, count, false,
+                               static_cast<uint8_t>(foreground));
+    } else {
+      parameters[count++] = SgrForeground(static_cast<uint8_t>(foreground));
+    }
   }
   if (!rendition_known_ || background_ != background) {
-    parameters[count++] = SgrBackground(static_cast<uint8_t>(background));
+    if (look_.true_colour) {
+      count = AppendTrueColour(parameters, count, true,
+                               static_cast<uint8_t>(background));
+    } else {
+      parameters[count++] = SgrBackground(static_cast<uint8_t>(background));
+    }
   }
   if (count == 0) return;
   AppendSgr(&out_, parameters, count);
@@ -236,6 +439,9 @@ void TerminalScreen::UseDefaultBackground() {
 }
 
 void TerminalScreen::BlankRow(unsigned row, Attribute attribute) {
+  for (Cell& cell : cells_[row - 1]) cell = Cell{' ', attribute};
+  kept_row_ = row;
+  kept_column_ = 1;
   MoveTo(row, 1);
   UseColours(attribute);
   AppendEraseCharacters(&out_, kColumns);
@@ -306,6 +512,9 @@ void TerminalScreen::ForgetTerminal() {
   shape_known_ = false;
   visibility_known_ = false;
   line_moves_exact_ = CarriageReturnIsExact(fd_);
+  winsize size = {};
+  exactly_80_columns_ =
+      ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col == kColumns;
 }
 
 }  // namespace morvelin

@@ -5,36 +5,69 @@
 #include <string>
 
 #include "console/screen.h"
+#include "platform/posix/charset.h"
 #include "platform/posix/keyboards.h"
 
 namespace morvelin {
+
+// How the terminal shows glyphs and colours.
+struct TerminalLook {
+  CharacterSet characters = CharacterSet::kUtf8;
+  // The PC's own 16 colours in 24-bit SGR, rather than the terminal's
+  // palette of 16.
+  bool true_colour = false;
+  // Erasing and scrolling fill cells in the current background colour, as
+  // nearly every terminal does.
+  bool background_erase = true;
+};
+
+// False for a TERM whose terminals erase in the default colours (GNU
+// screen's "screen" and "screen-*" without back-colour erase).
+bool ErasesInColour(const char* term);
+
+// True for a COLORTERM value that promises 24-bit colour ("truecolor",
+// "24bit"); null is no promise.
+bool PromisesTrueColour(const char* colorterm);
 
 // The 80 x 25 screen as the top-left corner of a VT-style terminal. Each
 // call becomes the few control sequences that do it (a scroll of the window
 // is a real scroll of the terminal), collected in a buffer that goes out in
 // one write per Flush(). Cells outside columns 1-80 and rows 1-25 never
-// change colour: rows are blanked with ECH inside the 80 columns and
-// scrolling runs in the default background. Glyphs go out as UTF-8, never as
-// control characters. The terminal's own wrap never acts: nothing is written
-// past column 80, and after column 80 is filled the cursor is placed anew.
+// change colour: rows are blanked with ECH inside the 80 columns, and a
+// scroll runs in the default background unless the terminal is exactly 80
+// columns wide. Glyphs go out in the terminal's character set (charset.h),
+// never as control characters. The terminal's own wrap never acts: nothing
+// is written past column 80, and after column 80 is filled the cursor is
+// placed anew.
 //
 // The screen remembers what the terminal shows (cursor position, colours,
 // cursor shape and visibility, the scrolling margins) and sends only
-// changes, each move in its shortest exact form; scrolls within one update
-// share one scroll region, which is gone again before the update's write.
-// Whatever a child program may have changed is taken as unknown after it.
-// The cursor's shape and visibility are set at the end of each write, as
-// the console last asked for them: the terminal shows the screen between
-// writes, and every update is one write, so a cursor hidden while an update
-// draws and shown again after it needs no bytes at all.
+// changes, each move in its shortest exact form; scrolls share one scroll
+// region, which stays while the program waits and is gone before a child
+// runs. Whatever a child program may have changed is taken as unknown
+// after it. The cursor's shape and visibility are set at the end of each
+// write, as the console last asked for them: the terminal shows the screen
+// between writes, and every update is one write, so a cursor hidden while an
+// update draws and shown again after it needs no bytes at all. Keys that
+// came in one read make one update (HoldNextFlush).
+//
+// The screen also keeps what the program has drawn, the 80 x 25 cells with
+// their colours, and the cursor, so that it can paint it all again: after
+// the program was stopped and continued, after the terminal was resized,
+// and when the user asks (Ctrl-L). While the terminal is smaller than
+// 80 x 25 nothing is drawn: the terminal shows one line saying so, and the
+// program waits for the size to come back before it goes on.
 class TerminalScreen final : public Screen {
  public:
-  // How long ReadCursor waits for the terminal's answer.
+  // How long ReadCursor waits for the terminal's answer. A terminal that
+  // lets it pass unanswered is not asked again.
   static constexpr int kCursorReportWaitMs = 200;
+  static constexpr uint8_t kColumns = 80;
+  static constexpr uint8_t kRows = 25;
 
   // `input` is where the terminal answers a cursor query; without it
   // ReadCursor takes the position the console assumes.
-  TerminalScreen(int fd, TerminalInput* input);
+  TerminalScreen(int fd, TerminalInput* input, TerminalLook look = {});
 
   bool HasSize(uint8_t columns, uint8_t rows) override;
   void SwitchMode(uint8_t columns, uint8_t rows) override;
@@ -53,12 +86,24 @@ class TerminalScreen final : public Screen {
   // next update sets it all again. ReadCursor does this first: the console
   // asks for the cursor after every child, which may have changed anything.
   void ForgetTerminal();
-  // After the program was stopped and continued (signals.h): the
-  // terminal's look was put back for the shell, so the screen forgets what
-  // it knew of it and shows the cursor again where and as it was. Nothing
-  // when there was no stop. An update composed at the very moment of a stop
-  // goes out as composed; the next one is exact again.
-  void CatchUpAfterStop();
+  // Paints the kept screen again at the next flush.
+  void RequestRepaint() { repaint_due_ = true; }
+  // What happened to the terminal since the last look (signals.h): after a
+  // stop and continue, or a resize, the kept screen is painted again; while
+  // the terminal is too small, this waits until it is not. Every flush
+  // begins with it; the keyboard calls it before it waits.
+  void CatchUp();
+  // The next Flush keeps its bytes for the one after it: the keyboard
+  // holds more keys that came in the same read, and their echo goes out
+  // with this one in one write. A child's terminal never waits for it.
+  void HoldNextFlush() { hold_next_flush_ = true; }
+  // All that is composed goes out, held or not: the program's end.
+  void Finish();
+  // The cursor is shown as the line editor shows it (underline or block):
+  // a line is being edited.
+  bool EditingLine() const {
+    return wanted_visible_ && wanted_shape_ != CursorShape::kNormal;
+  }
 
   // The bytes not yet flushed, for tests.
   const std::string& Pending() const { return out_; }
@@ -67,6 +112,19 @@ class TerminalScreen final : public Screen {
   // A colour the terminal shows that is its own default, not a PC colour.
   static constexpr int kDefaultColour = -1;
 
+  // A cell of the kept screen. The terminal's own default colours, which
+  // the screen has after a mode switch, are kDefaultAttribute.
+  struct Cell {
+    uint8_t glyph;
+    Attribute attribute;
+  };
+  static constexpr Attribute kDefaultAttribute = 0xFF;
+
+  void Write(bool with_look = true);
+  void Repaint();
+  void RepaintRow(unsigned row);
+  void WaitWhileTooSmall();
+  void AppendGlyphs(const uint8_t* glyphs, unsigned count);
   void MoveTo(unsigned row, unsigned column);
   void UseColours(Attribute attribute);
   void UseDefaultBackground();
@@ -78,9 +136,20 @@ class TerminalScreen final : public Screen {
 
   int fd_;
   TerminalInput* input_;
+  TerminalLook look_;
+  GlyphEncoder encoder_;
   std::string out_;
   uint8_t columns_ = 0;  // 0 until the first mode switch
   uint8_t rows_ = 0;
+
+  // What the program has drawn, and where its cursor stands.
+  Cell cells_[kRows][kColumns] = {};
+  unsigned kept_row_ = 1;
+  unsigned kept_column_ = 1;
+  bool repaint_due_ = false;
+  bool hold_next_flush_ = false;
+  // False once a cursor query went unanswered.
+  bool terminal_answers_ = true;
 
   // What the terminal is known to show.
   bool cursor_known_ = false;
@@ -100,6 +169,8 @@ class TerminalScreen final : public Screen {
   // The terminal's output processing passes CR on as it is (no OCRNL, no
   // ONOCR), so CR and CR LF move the cursor exactly.
   bool line_moves_exact_ = false;
+  // The terminal is exactly as wide as the screen.
+  bool exactly_80_columns_ = false;
   bool shape_known_ = false;
   CursorShape shape_ = CursorShape::kUnderline;
   bool visibility_known_ = false;

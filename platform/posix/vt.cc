@@ -26,19 +26,6 @@ void AppendCountSequence(std::string* out, unsigned count, char final_byte) {
   out->push_back(final_byte);
 }
 
-// Reads decimal digits from `at`; false if there are none or too many.
-bool ReadNumber(const std::string& bytes, size_t* at, unsigned* value) {
-  size_t digits = 0;
-  unsigned number = 0;
-  while (*at < bytes.size() && bytes[*at] >= '0' && bytes[*at] <= '9') {
-    if (++digits > 5) return false;
-    number = number * 10 + static_cast<unsigned>(bytes[*at] - '0');
-    ++*at;
-  }
-  *value = number;
-  return digits > 0;
-}
-
 }  // namespace
 
 void AppendCursorPosition(std::string* out, unsigned row, unsigned column) {
@@ -71,9 +58,29 @@ void AppendSgr(std::string* out, const unsigned* parameters, unsigned count) {
   out->append(kCsi);
   for (unsigned i = 0; i < count; ++i) {
     if (i > 0) out->push_back(';');
+    // An empty parameter is 0: a reset before colours needs no digit.
+    if (i == 0 && parameters[i] == 0 && count > 1) continue;
     AppendNumber(out, parameters[i]);
   }
   out->push_back('m');
+}
+
+unsigned AppendTrueColour(unsigned* parameters, unsigned count, bool background,
+                          uint8_t pc_colour) {
+  // Each channel of the PC's colours is 0x00, 0x55, 0xAA or 0xFF: the low
+  // three bits give 0xAA per channel, the bright bit 0x55 more, and brown
+  // (6) has its green halved.
+  const unsigned bright = (pc_colour & 8) != 0 ? 0x55 : 0;
+  const unsigned red = ((pc_colour & 4) != 0 ? 0xAA : 0) + bright;
+  unsigned green = ((pc_colour & 2) != 0 ? 0xAA : 0) + bright;
+  const unsigned blue = ((pc_colour & 1) != 0 ? 0xAA : 0) + bright;
+  if (pc_colour == 6) green = 0x55;
+  parameters[count++] = background ? 48 : 38;
+  parameters[count++] = 2;
+  parameters[count++] = red;
+  parameters[count++] = green;
+  parameters[count++] = blue;
+  return count;
 }
 
 void AppendColours(std::string* out, Attribute attribute) {
@@ -120,7 +127,7 @@ void AppendCursorShape(std::string* out, CursorShape shape) {
   }
 }
 
-void AppendNormalCursorShape(std::string* out) { out->append("\x1b[0 q"); }
+void AppendNormalCursorShape(std::string* out) { out->append("\x1b[ q"); }
 
 void AppendCursorQuery(std::string* out) { out->append("\x1b[6n"); }
 
@@ -152,23 +159,65 @@ void AppendTerminalRestore(std::string* out) {
   AppendShowCursor(out);
 }
 
-bool ExtractCursorReport(std::string* bytes, unsigned* row, unsigned* column) {
-  for (size_t start = bytes->find("\x1b["); start != std::string::npos;
-       start = bytes->find("\x1b[", start + 1)) {
-    size_t at = start + 2;
-    unsigned found_row = 0;
-    unsigned found_column = 0;
-    if (!ReadNumber(*bytes, &at, &found_row)) continue;
-    if (at >= bytes->size() || (*bytes)[at] != ';') continue;
-    ++at;
-    if (!ReadNumber(*bytes, &at, &found_column)) continue;
-    if (at >= bytes->size() || (*bytes)[at] != 'R') continue;
-    bytes->erase(start, at + 1 - start);
-    *row = found_row;
-    *column = found_column;
-    return true;
+bool CursorReportFilter::Feed(uint8_t byte) {
+  if (answered_) return false;
+  switch (state_) {
+    case State::kTyped:
+      if (byte == 0x1B) {
+        held_.assign(1, static_cast<char>(byte));
+        state_ = State::kEscape;
+      } else {
+        typed_.push_back(static_cast<char>(byte));
+      }
+      return false;
+    case State::kEscape:
+      if (byte != '[') break;
+      held_.push_back(static_cast<char>(byte));
+      state_ = State::kRow;
+      row_ = 0;
+      digits_ = 0;
+      return false;
+    case State::kRow:
+    case State::kColumn: {
+      unsigned& value = state_ == State::kRow ? row_ : column_;
+      if (byte >= '0' && byte <= '9' && digits_ < 5) {
+        value = value * 10 + (byte - '0');
+        ++digits_;
+        held_.push_back(static_cast<char>(byte));
+        return false;
+      }
+      if (digits_ == 0) break;
+      if (state_ == State::kRow && byte == ';') {
+        held_.push_back(static_cast<char>(byte));
+        state_ = State::kColumn;
+        column_ = 0;
+        digits_ = 0;
+        return false;
+      }
+      if (state_ == State::kColumn && byte == 'R') {
+        held_.clear();
+        state_ = State::kTyped;
+        answered_ = true;
+        return true;
+      }
+      break;
+    }
   }
+  GiveUp(byte);
   return false;
+}
+
+void CursorReportFilter::GiveUp(uint8_t byte) {
+  typed_.append(held_);
+  held_.clear();
+  state_ = State::kTyped;
+  Feed(byte);  // it may begin the answer itself
+}
+
+void CursorReportFilter::Finish() {
+  typed_.append(held_);
+  held_.clear();
+  state_ = State::kTyped;
 }
 
 }  // namespace morvelin

@@ -24,8 +24,14 @@ unsigned SgrForeground(uint8_t pc_colour);
 unsigned SgrBackground(uint8_t pc_colour);
 constexpr unsigned kSgrReset = 0;
 constexpr unsigned kSgrDefaultBackground = 49;
-// SGR with these parameters, in order.
+// SGR with these parameters, in order (a first 0 as the empty parameter
+// when more follow).
 void AppendSgr(std::string* out, const unsigned* parameters, unsigned count);
+// The 24-bit SGR parameters of a PC colour as the PC shows it (#0000AA
+// blue, #AAAAAA light grey, ...): 38;2;r;g;b or 48;2;r;g;b, appended to
+// `parameters` (five each); returns the new count.
+unsigned AppendTrueColour(unsigned* parameters, unsigned count, bool background,
+                          uint8_t pc_colour);
 // SGR for a PC attribute: foreground and background.
 void AppendColours(std::string* out, Attribute attribute);
 // SGR 0: the terminal's default colours and no other rendition.
@@ -44,7 +50,8 @@ void AppendShowCursor(std::string* out);
 void AppendHideCursor(std::string* out);
 // DECSCUSR: a blinking underline or block, like the PC's cursor.
 void AppendCursorShape(std::string* out, CursorShape shape);
-// DECSCUSR 0: the terminal user's own cursor shape.
+// DECSCUSR 0 (its parameter left empty): the terminal user's own cursor
+// shape.
 void AppendNormalCursorShape(std::string* out);
 // DSR 6: asks the terminal to report the cursor position.
 void AppendCursorQuery(std::string* out);
@@ -64,11 +71,36 @@ void AppendAutowrapOn(std::string* out);
 // may have turned it off, and the shell expects it on.)
 void AppendTerminalRestore(std::string* out);
 
-// Finds the terminal's answer to a cursor query, ESC [ row ; column R, in
-// bytes read from the terminal, and cuts it out, leaving every other byte
-// (keys typed meanwhile) in order. False, and nothing changed, when the
-// bytes hold no complete answer.
-bool ExtractCursorReport(std::string* bytes, unsigned* row, unsigned* column);
+// The terminal's answer to a cursor query, ESC [ row ; column R, picked out
+// of the bytes that arrive after the query, one byte at a time. Everything
+// else is typed: passed on in order, the bytes of a sequence that looked
+// like the answer and turned out not to be included. Only what comes after
+// the query can be the answer; keys typed before it are taken in first.
+class CursorReportFilter {
+ public:
+  // True when this byte completes the answer (Row(), Column()); the filter
+  // takes nothing more after that.
+  bool Feed(uint8_t byte);
+  // No more bytes come: a partial answer held back is passed on.
+  void Finish();
+  bool Answered() const { return answered_; }
+  unsigned Row() const { return row_; }
+  unsigned Column() const { return column_; }
+  // The typed bytes passed on so far.
+  const std::string& Typed() const { return typed_; }
+
+ private:
+  enum class State : uint8_t { kTyped, kEscape, kRow, kColumn };
+  void GiveUp(uint8_t byte);
+
+  State state_ = State::kTyped;
+  std::string held_;  // the answer so far, while it may still be one
+  std::string typed_;
+  unsigned row_ = 0;
+  unsigned column_ = 0;
+  unsigned digits_ = 0;
+  bool answered_ = false;
+};
 
 }  // namespace morvelin
 

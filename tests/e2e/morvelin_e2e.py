@@ -20,6 +20,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unicodedata
 import unittest
@@ -94,6 +95,15 @@ DEFAULT = None
 assert [len(line) for line in BOX] == [80, 80, 80]
 assert [len(line) for line in WELCOME] == [68, 79, 79, 79, 76]
 assert [len(line) for line in NOTICE] == [77, 77, 59]
+
+
+def stty_without_echo(settings):
+    """`stty -g` settings (iflag:oflag:cflag:lflag:...) with the echo of
+    typed keys (ECHO and ECHONL) switched off, as a child gets them."""
+    fields = settings.split(":")
+    lflag = int(fields[3], 16) & ~(termios.ECHO | termios.ECHONL)
+    fields[3] = format(lflag, "x")
+    return ":".join(fields)
 
 
 def speech(text):
@@ -515,6 +525,30 @@ class Terminal:
                              "-t", "o")
         return Screen(capture, self.width, self.height)
 
+    def resize(self, width, height):
+        """Makes the program's terminal width x height (the observer's pane
+        stays as it is)."""
+        self._tmux(self._inner, "resize-window", "-t", "m", "-x", str(width),
+                   "-y", str(height))
+
+    def inner_text(self):
+        """The program's terminal as plain text, at whatever size it is."""
+        return self._tmux(self._inner, "capture-pane", "-p", "-t", "m")
+
+    def wait_for_inner(self, condition, what, timeout=10):
+        """Polls condition(text of the program's terminal); gives the text."""
+        def check():
+            text = self.inner_text()
+            return text if condition(text) else None
+        return wait_until(check, timeout, what, self.inner_text)
+
+    def inner_cells(self):
+        """The program's terminal cell by cell as tmux holds it, colours as
+        they were sent (24-bit ones included)."""
+        capture = self._tmux(self._inner, "capture-pane", "-p", "-e", "-N",
+                             "-t", "m")
+        return Screen(capture, self.width, self.height)
+
     def cursor(self):
         """(row, column) of the cursor, from 1."""
         x, y = self._tmux(self._inner, "display", "-p", "-t", "m",
@@ -786,3 +820,17 @@ def unprivileged_problem():
 
 def signal_name(number):
     return signal.Signals(number).name
+
+
+def process_state(pid):
+    """The one-letter state of a process (T: stopped), or None once gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def stty_of(tty):
+    return subprocess.run(["stty", "-g", "-F", tty], capture_output=True,
+                          text=True, check=True, timeout=10).stdout.strip()

@@ -5,7 +5,6 @@ speech file behind."""
 
 import os
 import signal
-import subprocess
 import sys
 import time
 
@@ -14,21 +13,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from morvelin_e2e import (BANNER, BLUE, BOX, BREAK, DEFAULT,  # noqa: E402
                           ECHO, FAREWELL, HIT_ANY_KEY, LIGHT_GREY, OPTIONS,
                           PROMPT, SPEECH_FILE, Terminal, WorkspaceTestCase, main,
-                          signal_name, start_screen_rows, wait_until)
-
-
-def process_state(pid):
-    """The one-letter state of a process (T: stopped), or None once gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except (OSError, IndexError):
-        return None
-
-
-def stty_of(tty):
-    return subprocess.run(["stty", "-g", "-F", tty], capture_output=True,
-                          text=True, check=True, timeout=10).stdout.strip()
+                          process_state, signal_name, start_screen_rows,
+                          stty_of, wait_until)
 
 
 class WaysOutTest(WorkspaceTestCase):
@@ -163,8 +149,8 @@ class WaysOutTest(WorkspaceTestCase):
             (signal.SIGSEGV, "prompt", True),      # as a crash would
             (signal.SIGTERM, "reader", True),
             (signal.SIGHUP, "reader", True),
-            (signal.SIGINT, "reader", False),    # ignored while waiting
-            (signal.SIGQUIT, "reader", False),
+            (signal.SIGINT, "reader", False),    # passed on to the reader
+            (signal.SIGQUIT, "reader", True),    # passed on, then the end
         ]
         for number, where, ends in cases:
             with self.subTest(signal=signal_name(number), where=where):

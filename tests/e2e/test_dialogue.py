@@ -5,6 +5,7 @@ program leaves, and what the reader script is given."""
 import os
 import re
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -12,8 +13,8 @@ from morvelin_e2e import (BANNER, BLUE, BOX, ECHO, FAREWELL,  # noqa: E402
                           HIT_ANY_KEY, INPUT_PAST_END, LIGHT_GREY, OPTIONS,
                           PROMPT, WELCOME, Terminal, WorkspaceTestCase,
                           echo_of, echo_rows, final_screen_rows, main,
-                          start_screen_rows, typed_rows, wait_until,
-                          window_rows)
+                          start_screen_rows, stty_without_echo, typed_rows,
+                          wait_until, window_rows)
 
 
 def letters(count):
@@ -261,10 +262,13 @@ class DialogueTest(WorkspaceTestCase):
         term = self.start_with_the_reader_waiting("hello")
         self.assertEqual(term.pane_modes()["cursor_flag"], "1",
                          "the cursor is hidden while the reader runs")
-        # Typed while the reader runs: the terminal, cooked as the program
-        # found it, echoes the keys; the program gets them afterwards.
+        # Typed while the reader runs: the terminal, as the program found it
+        # but without echo, shows nothing; the program gets the keys
+        # afterwards.
         term.type("abc")
-        term.wait_for(lambda s: s.text(13).startswith("abc"), "the echo")
+        time.sleep(0.3)
+        self.assertEqual(term.screen().text(13).strip(), "",
+                         "keys typed during the reader were drawn")
         open(self.ws.path("log", "release-all"), "w").close()
         term.expect({12: (ECHO + "OLLEH", LIGHT_GREY, BLUE),
                      14: (PROMPT + "abc", LIGHT_GREY, BLUE)}, cursor=(14, 8))
@@ -275,7 +279,7 @@ class DialogueTest(WorkspaceTestCase):
         runs = self.ws.runs()
         self.assertEqual(len(runs), 4)
         for run in runs:
-            self.assertEqual(run.stty, term.stty("before"),
+            self.assertEqual(run.stty, stty_without_echo(term.stty("before")),
                              "the reader got other terminal settings")
 
     def test_piped_phrase_with_control_bytes_shows_glyphs_and_clears_nothing(

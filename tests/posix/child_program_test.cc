@@ -6,12 +6,14 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/keyboards.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_screen.h"
@@ -92,6 +94,29 @@ TEST_F(PosixCommandInterpreterTest, ChildStartsWithInterruptsNotIgnored) {
   struct sigaction after = {};
   ASSERT_EQ(sigaction(SIGINT, nullptr, &after), 0);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// The program ignores SIGXFSZ (a file-size limit is a failed write); the
+// child gets the default action back, and any other signal as found.
+TEST_F(PosixCommandInterpreterTest, ChildGetsFileSizeSignalBackAsFound) {
+  if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc";
+  ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
+  const pid_t program = fork();
+  if (program == 0) {
+    signal(SIGUSR2, SIG_IGN);
+    if (!InstallInterruptFlag() || !InstallFatalSignalHandlers()) _exit(2);
+    PosixCommandInterpreter interpreter(nullptr);
+    _exit(interpreter.RunScript("READTEMP.BAT") == Failure::kNone ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const std::string line = ReadFile("ignored.txt");
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u);
+  EXPECT_NE(mask & (1ull << (SIGUSR2 - 1)), 0u);
 }
 
 TEST_F(PosixCommandInterpreterTest, InterruptsAreBlockedForTheProgramOnly) {
@@ -191,9 +216,107 @@ TEST_F(PosixCommandInterpreterTest, ScreenNeedsNothingButTheConsolesCalls) {
   ASSERT_GT(read(fds[0], buffer, sizeof buffer), 0);
   const uint8_t glyph = 'A';
   screen.PutGlyphs(1, 1, &glyph, 1, MakeAttribute(7, 1));
-  EXPECT_EQ(screen.Pending(), "\x1b[r\x1b[0;37;44mA");
+  EXPECT_EQ(screen.Pending(), "\x1b[r\x1b[;37;44mA");
   close(fds[0]);
   close(fds[1]);
+}
+
+TEST_F(PosixCommandInterpreterTest, NoReaderAnywhereIsNoFailureAndOneNote) {
+  ASSERT_EQ(unsetenv("COMSPEC"), 0);
+  ASSERT_EQ(setenv("PATH", dir_.path().c_str(), 1), 0);
+  PrintEndOfRunNotes(-1);  // forget what an earlier test left
+  EXPECT_EQ(interpreter_.RunScript("NOSUCH.BAT"), Failure::kNone);
+  EXPECT_EQ(interpreter_.RunScript("NOSUCH.BAT"), Failure::kNone);
+  const std::string printed = dir_.Path("notes");
+  const int fd = open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  PrintEndOfRunNotes(fd);
+  close(fd);
+  EXPECT_EQ(ReadFile(printed),
+            "morvelin: no READTEMP.BAT was found on PATH or beside the "
+            "program, so nothing was read aloud; put an executable "
+            "READTEMP.BAT in one of those places\n");
+}
+
+TEST_F(PosixCommandInterpreterTest, ScriptWithoutHashBangRunsThroughSh) {
+  ASSERT_EQ(unsetenv("COMSPEC"), 0);
+  ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
+  WriteFile(dir_.Path("bin/READTEMP.BAT"), "echo \"$#\" > ran.txt\n", 0755);
+  ASSERT_EQ(setenv("PATH", dir_.Path("bin").c_str(), 1), 0);
+  EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
+  EXPECT_EQ(ReadFile("ran.txt"), "0\n");
+}
+
+// The reader and whatever it starts are one process group of their own,
+// which the program can signal as a whole.
+TEST_F(PosixCommandInterpreterTest, ChildRunsInAProcessGroupOfItsOwn) {
+  if (access("/proc/self/stat", R_OK) != 0) GTEST_SKIP() << "no /proc";
+  ASSERT_EQ(unsetenv("COMSPEC"), 0);
+  ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
+  WriteFile(dir_.Path("bin/READTEMP.BAT"),
+            "#!/bin/sh\necho $$ > pid.txt\n"
+            "cut -d' ' -f5 /proc/$$/stat > group.txt\n",
+            0755);
+  ASSERT_EQ(setenv("PATH", (dir_.Path("bin") + ":" + saved_path_).c_str(), 1),
+            0);
+  EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
+  EXPECT_EQ(ReadFile("group.txt"), ReadFile("pid.txt"));
+  EXPECT_NE(std::stoi(ReadFile("group.txt")), getpgrp());
+}
+
+TEST(FindReaderScriptTest, PathFirstThenTheProgramsDirectory) {
+  TempDir dir;
+  for (const char* folder : {"a", "b", "c", "program", "empty"}) {
+    ASSERT_EQ(mkdir(dir.Path(folder).c_str(), 0755), 0);
+  }
+  WriteFile(dir.Path("b/READTEMP.BAT"), "#!/bin/sh\n", 0755);
+  WriteFile(dir.Path("c/READTEMP.BAT"), "#!/bin/sh\n", 0644);  // not run
+  ASSERT_EQ(mkdir(dir.Path("a/READTEMP.BAT").c_str(), 0755), 0);
+  WriteFile(dir.Path("program/READTEMP.BAT"), "#!/bin/sh\n", 0755);
+  // In the current directory, which is never searched.
+  WriteFile("READTEMP.BAT", "#!/bin/sh\n", 0755);
+  const std::string a = dir.Path("a"), b = dir.Path("b"), c = dir.Path("c");
+  const std::string program = dir.Path("program");
+  const std::string empty = dir.Path("empty");
+  struct Case {
+    std::string path;
+    const char* program_directory;
+    std::string found;  // empty: none
+  };
+  const Case cases[] = {
+      {a + ":" + b, program.c_str(), b + "/READTEMP.BAT"},
+      {"::" + c + ":" + b, nullptr, b + "/READTEMP.BAT"},
+      {c, program.c_str(), program + "/READTEMP.BAT"},
+      {".:relative:" + a, program.c_str(), program + "/READTEMP.BAT"},
+      {".:" + a, nullptr, ""},
+      {"", empty.c_str(), ""},
+      {"", "", ""},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE("PATH=" + one.path);
+    std::string found;
+    const bool was_found = FindReaderScript("READTEMP.BAT", one.path.c_str(),
+                                            one.program_directory, &found);
+    EXPECT_EQ(was_found, !one.found.empty());
+    if (was_found) {
+      EXPECT_EQ(found, one.found);
+    }
+  }
+  std::string found;
+  EXPECT_TRUE(
+      FindReaderScript("READTEMP.BAT", nullptr, program.c_str(), &found));
+  EXPECT_EQ(found, program + "/READTEMP.BAT");
+}
+
+TEST(ProgramDirectoryTest, IsTheDirectoryOfTheRunningProgram) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) GTEST_SKIP() << "no /proc/self/exe";
+  self[length] = '\0';
+  std::string expected(self);
+  expected.resize(expected.rfind('/'));
+  RememberProgramDirectory("not/the/program");
+  EXPECT_EQ(ProgramDirectory(), expected);
 }
 
 TEST(FindComspecTest, FirstEntryBeginningWithComspecEquals) {

@@ -36,7 +36,8 @@ TEST(ErrnoFailureTest, FileSteps) {
       {ENXIO, SystemStep::kCreate, Failure::kDiskNotReady},
       {ENODEV, SystemStep::kCreate, Failure::kDiskNotReady},
       {EINVAL, SystemStep::kWrite, Failure::kDeviceIoError},
-      {EFBIG, SystemStep::kWrite, Failure::kDeviceIoError},
+      // Past a file-size limit (ulimit -f): the file cannot grow.
+      {EFBIG, SystemStep::kWrite, Failure::kDiskFull},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureFromErrno(c.error, c.step), c.failure)

@@ -1,11 +1,18 @@
 #include "platform/posix/files.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/posix/signals.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
@@ -87,6 +94,127 @@ TEST_F(PosixFileSystemTest, ReadOnlyFileIsNeitherOverwrittenNorDeleted) {
   EXPECT_EQ(files_.Create(kName, &handle), Failure::kPathFileAccessError);
   EXPECT_EQ(files_.Delete(kName), Failure::kPathFileAccessError);
   EXPECT_EQ(ReadFile(kName), "KEEP\r\n");
+}
+
+// Another name for the same file would see it changed or lose it.
+TEST_F(PosixFileSystemTest, HardLinkIsNeitherOverwrittenNorDeleted) {
+  WriteFile("other.txt", "precious\n");
+  ASSERT_EQ(link("other.txt", kName), 0);
+  struct stat before;
+  ASSERT_EQ(stat("other.txt", &before), 0);
+  FileHandle handle = -1;
+  EXPECT_EQ(files_.Create(kName, &handle), Failure::kPathFileAccessError);
+  EXPECT_EQ(handle, -1);
+  EXPECT_EQ(files_.Delete(kName), Failure::kPathFileAccessError);
+  for (const char* name : {"other.txt", kName}) {
+    EXPECT_EQ(ReadFile(name), "precious\n") << name;
+    struct stat after;
+    ASSERT_EQ(stat(name, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << name;
+  }
+}
+
+TEST_F(PosixFileSystemTest, OwnFileIsDeletedWhenLinkedMeanwhile) {
+  ASSERT_EQ(WriteWhole("X\r\n"), Failure::kNone);
+  // A reader that keeps the text under a name of its own.
+  ASSERT_EQ(link(kName, "kept.txt"), 0);
+  EXPECT_EQ(files_.Delete(kName), Failure::kNone);
+  EXPECT_FALSE(Exists(kName));
+  EXPECT_EQ(ReadFile("kept.txt"), "X\r\n");
+}
+
+// Whether the current directory's lock can be had at once by somebody else.
+bool FolderLockIsFree() {
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  EXPECT_TRUE(free || errno == EWOULDBLOCK);
+  close(fd);
+  return free;
+}
+
+// Takes the current directory's lock, as another program's hand-off.
+int HoldFolderLock() {
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(flock(fd, LOCK_EX), 0);
+  return fd;
+}
+
+double Seconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+TEST_F(PosixFileSystemTest, HandOffHoldsTheFoldersLockFromCreateToDelete) {
+  ASSERT_TRUE(FolderLockIsFree());
+  // Taken even when the create fails: the whole hand-off is one turn.
+  mkdir(kName, 0755);
+  FileHandle handle = -1;
+  EXPECT_EQ(files_.Create(kName, &handle), Failure::kPathFileAccessError);
+  EXPECT_TRUE(files_.HoldsTurn());
+  EXPECT_FALSE(FolderLockIsFree());
+  rmdir(kName);
+  ASSERT_EQ(WriteWhole("X\r\n"), Failure::kNone);
+  EXPECT_FALSE(FolderLockIsFree());
+  EXPECT_EQ(files_.Delete(kName), Failure::kNone);
+  EXPECT_FALSE(files_.HoldsTurn());
+  EXPECT_TRUE(FolderLockIsFree());
+}
+
+TEST_F(PosixFileSystemTest, WaitsForItsTurnUntilTheOtherIsDone) {
+  const pid_t other = fork();
+  if (other == 0) {
+    const int fd = open(".", O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    WriteFile("held", "");
+    usleep(300000);
+    _exit(0);
+  }
+  while (!Exists("held")) usleep(1000);
+  const double start = Seconds();
+  EXPECT_EQ(WriteWhole("MINE\r\n"), Failure::kNone);
+  EXPECT_GE(Seconds() - start, 0.2);
+  EXPECT_TRUE(files_.HoldsTurn());
+  EXPECT_EQ(ReadFile(kName), "MINE\r\n");
+  EXPECT_EQ(files_.Delete(kName), Failure::kNone);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(PosixFileSystemTest, BreakWhileWaitingGivesTheTurnUp) {
+  ASSERT_TRUE(InstallInterruptFlag());
+  ClearInterrupt();
+  // The other program's speech file, and its turn.
+  WriteFile(kName, "THEIRS\r\n");
+  const int held = HoldFolderLock();
+  const pid_t parent = getpid();
+  const pid_t breaker = fork();
+  if (breaker == 0) {
+    usleep(200000);
+    kill(parent, SIGINT);
+    _exit(0);
+  }
+  const double start = Seconds();
+  FileHandle handle = -1;
+  EXPECT_EQ(files_.Create(kName, &handle), Failure::kNone);
+  EXPECT_GE(Seconds() - start, 0.1);
+  EXPECT_TRUE(files_.TurnGivenUp());
+  EXPECT_FALSE(files_.HoldsTurn());
+  // The rest of the hand-off touches nothing, and reports nothing.
+  const uint8_t text[] = {'M', 'I', 'N', 'E'};
+  EXPECT_EQ(files_.Write(handle, text, sizeof text), Failure::kNone);
+  EXPECT_EQ(files_.Close(handle), Failure::kNone);
+  EXPECT_EQ(files_.Delete(kName), Failure::kNone);
+  EXPECT_FALSE(files_.TurnGivenUp());
+  EXPECT_EQ(ReadFile(kName), "THEIRS\r\n");
+  // The Break was the wait's; none is left for the next prompt.
+  EXPECT_FALSE(TakeInterrupt());
+  int status = 0;
+  ASSERT_EQ(waitpid(breaker, &status, 0), breaker);
+  close(held);
 }
 
 // A umask without the owner's write bit leaves the speech file read-only

@@ -73,6 +73,53 @@ TEST(KeyDecoderTest, CharactersAndControlBytes) {
   Check(cases, sizeof cases / sizeof cases[0], false);
 }
 
+TEST(KeyDecoderTest, CtrlLAloneIsTheRedraw) {
+  for (int byte = 0; byte < 0x20; ++byte) {
+    if (byte == 0x1B || byte == '\r') continue;
+    TerminalKeyDecoder decoder;
+    decoder.Feed(static_cast<uint8_t>(byte));
+    Key key{};
+    ASSERT_TRUE(decoder.TakeKey(&key)) << byte;
+    EXPECT_EQ(IsRedrawKey(key), byte == 0x0C) << byte;
+  }
+}
+
+// Bytes of 0x80 and above in a single-byte character set, one by one.
+TEST(KeyDecoderTest, SingleByteSetsTypeTheirOwnCharacters) {
+  struct SetCase {
+    CharacterSet set;
+    std::string bytes;
+    const char* keys;
+  };
+  const SetCase cases[] = {
+      {CharacterSet::kLatin1, "caf\xE9", "caf<82>"},
+      {CharacterSet::kLatin1, "\xBD\xA0\xFC", "<AB><FF><81>"},
+      {CharacterSet::kLatin9, "\xBD", "{Refused}"},  // œ
+      {CharacterSet::kLatin9, "\xA4", "{Refused}"},  // €
+      // A C1 control edits nothing and does not begin a sequence.
+      {CharacterSet::kLatin1,
+       "\x9B"
+       "A",
+       "{Other}A"},
+      // Alt and a character: one key, swallowed.
+      {CharacterSet::kLatin1, "\x1b\xE9x", "{Other}x"},
+      {CharacterSet::kAscii, "\xE9\xC3\xA9", "{Refused}{Refused}{Refused}"},
+      // What would be é in UTF-8 is Ã and © here, neither of them in CP437.
+      {CharacterSet::kLatin1, "\xC3\xA9", "{Refused}{Refused}"},
+  };
+  for (const SetCase& c : cases) {
+    TerminalKeyDecoder decoder(c.set);
+    std::string keys;
+    Key key{};
+    for (unsigned char byte : c.bytes) {
+      decoder.Feed(byte);
+      while (decoder.TakeKey(&key)) keys += KeyName(key);
+    }
+    EXPECT_FALSE(decoder.Pending()) << c.bytes;
+    EXPECT_EQ(keys, c.keys) << int(c.set) << " " << c.bytes;
+  }
+}
+
 TEST(KeyDecoderTest, EscapeSequences) {
   const Case cases[] = {
       {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", "{Up}{Down}{Right}{Left}"},

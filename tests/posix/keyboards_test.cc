@@ -3,15 +3,18 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/terminal_screen.h"
 #include "tests/posix/key_names.h"
 #include "tests/posix/temp_dir.h"
 
@@ -48,6 +51,90 @@ class TerminalKeyboardTest : public ::testing::Test {
   TerminalInput* input_ = nullptr;
   TerminalKeyboard* keyboard_ = nullptr;
 };
+
+// The keyboard with the screen it draws for, which writes into a packet
+// socket: one packet per write.
+class KeyboardWithScreenTest : public TerminalKeyboardTest {
+ protected:
+  void SetUp() override {
+    TerminalKeyboardTest::SetUp();
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets_), 0);
+    screen_ = new TerminalScreen(sockets_[0], nullptr);
+    screen_->SwitchMode(80, 25);
+    screen_->Flush();
+    Packets();
+    delete keyboard_;
+    keyboard_ = new TerminalKeyboard(*input_, screen_);
+  }
+  // The editor's cursor, shown before the test's keys are read.
+  void Editing() {
+    screen_->ShowCursor(CursorShape::kUnderline);
+    screen_->Flush();
+    Packets();
+  }
+  void TearDown() override {
+    TerminalKeyboardTest::TearDown();
+    keyboard_ = nullptr;
+    delete screen_;
+    close(sockets_[0]);
+    close(sockets_[1]);
+  }
+  // The writes so far, one string each.
+  std::vector<std::string> Packets() {
+    std::vector<std::string> packets;
+    std::string packet(65536, '\0');
+    for (;;) {
+      const ssize_t got =
+          recv(sockets_[1], &packet[0], packet.size(), MSG_DONTWAIT);
+      if (got <= 0) return packets;
+      packets.push_back(packet.substr(0, static_cast<size_t>(got)));
+    }
+  }
+  // What the editor does with a typed character: draws it, then flushes
+  // before it reads the next key.
+  void Echo(Key key, uint8_t column) {
+    screen_->PutGlyphs(1, column, &key.byte, 1, MakeAttribute(7, 1));
+    screen_->Flush();
+  }
+
+  int sockets_[2] = {-1, -1};
+  TerminalScreen* screen_ = nullptr;
+};
+
+TEST_F(KeyboardWithScreenTest, KeysOfOneReadAreEchoedInOneWrite) {
+  Editing();
+  Send("abc");
+  for (uint8_t column = 1; column <= 3; ++column) {
+    Echo(keyboard_->ReadKey(), column);
+  }
+  const std::vector<std::string> packets = Packets();
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0], "\x1b[37;44mabc");
+  Send("d");
+  Echo(keyboard_->ReadKey(), 4);
+  EXPECT_EQ(Packets(), std::vector<std::string>{"d"});
+}
+
+TEST_F(KeyboardWithScreenTest, CtrlLRepaintsWhileALineIsEditedAndIsAKeyElse) {
+  Editing();
+  Send(
+      "\x0c"
+      "a");
+  EXPECT_EQ(Next(), "a");  // Ctrl-L itself never reaches the editor
+  screen_->Flush();
+  std::vector<std::string> packets = Packets();
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].rfind("\x1b[0m\x1b[2J", 0), 0u) << packets[0];
+  // At the wait after a break the cursor is hidden: Ctrl-L is a key.
+  screen_->HideCursor();
+  Send("\x0c");
+  EXPECT_EQ(Next(), "{Other}");
+  screen_->Flush();
+  packets = Packets();
+  for (const std::string& packet : packets) {
+    EXPECT_EQ(packet.find("\x1b[2J"), std::string::npos);
+  }
+}
 
 TEST_F(TerminalKeyboardTest, IsTheConsole) {
   EXPECT_TRUE(keyboard_->IsConsole());
@@ -114,6 +201,28 @@ TEST_F(TerminalKeyboardTest, KeptBytesComeFirstAndDropTypeAheadDropsThem) {
   keyboard_->DropTypeAhead();
   Send("y");
   EXPECT_EQ(Next(), "y");
+}
+
+TEST_F(KeyboardWithScreenTest, AResizeGetsThroughOnlyInAWaitAndRepaints) {
+  ASSERT_TRUE(InstallInterruptFlag());
+  ASSERT_TRUE(InstallResizeFlag());
+  TakeTerminalResized();
+  Editing();
+  // Outside a wait the signal waits: the flag cannot change between a look
+  // at it and the wait that follows.
+  raise(SIGWINCH);
+  EXPECT_FALSE(TakeTerminalResized());
+  // The keyboard's wait lets it through, and the screen is painted again
+  // before the keyboard waits on.
+  std::thread typist([this] {
+    usleep(30 * 1000);
+    Send("a");
+  });
+  EXPECT_EQ(Next(), "a");
+  typist.join();
+  const std::vector<std::string> packets = Packets();
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].rfind("\x1b[0m\x1b[2J", 0), 0u) << packets[0];
 }
 
 // A SIGINT sent to the waiting thread, as `kill -INT` would.

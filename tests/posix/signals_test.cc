@@ -1,5 +1,6 @@
 #include "platform/posix/signals.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -135,20 +136,21 @@ TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
     if (fd < 0) _exit(92);
     close(fd);
     TerminalScreen screen(screen_[1], nullptr);
+    screen.SwitchMode(80, 25);
     screen.PlaceCursor({11, 5});
     screen.ShowCursor(CursorShape::kBlock);
     screen.Flush();
-    screen.CatchUpAfterStop();  // no stop yet: nothing
+    screen.CatchUp();  // no stop yet: nothing
     if (!screen.Pending().empty()) _exit(93);
     raise(SIGTSTP);
     termios now = {};
     if (tcgetattr(slave_, &now) != 0 || (now.c_lflag & ICANON) != 0) {
       _exit(94);
     }
-    // The cursor comes back where and as it was; once.
+    // The screen is painted again, the cursor where and as it was; once.
     WriteAll(screen_[1], "|", 1);
-    screen.CatchUpAfterStop();
-    screen.CatchUpAfterStop();
+    screen.Flush();
+    screen.Flush();
     _exit(0);
   }
   close(screen_[1]);
@@ -172,7 +174,8 @@ TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadAvailable(screen_[0]), "|\x1b[r\x1b[11;5H\x1b[1 q\x1b[?25h");
+  EXPECT_EQ(ReadAvailable(screen_[0]),
+            "|\x1b[0m\x1b[2J\x1b[r\x1b[11;5H\x1b[1 q\x1b[?25h");
 }
 
 struct SignalCase {
@@ -192,6 +195,15 @@ TEST_F(TerminalRestoreTest, FatalSignalsRestoreAndEndByTheSameSignal) {
       {"SIGFPE", SIGFPE, [] { raise(SIGFPE); }},
       {"SIGILL", SIGILL, [] { raise(SIGILL); }},
       {"abort", SIGABRT, [] { std::abort(); }},
+      {"SIGUSR1", SIGUSR1, [] { raise(SIGUSR1); }},
+      {"SIGUSR2", SIGUSR2, [] { raise(SIGUSR2); }},
+      {"SIGALRM", SIGALRM, [] { raise(SIGALRM); }},
+      {"SIGVTALRM", SIGVTALRM, [] { raise(SIGVTALRM); }},
+      {"SIGXCPU", SIGXCPU, [] { raise(SIGXCPU); }},
+      {"SIGPROF", SIGPROF, [] { raise(SIGPROF); }},
+      {"SIGSYS", SIGSYS, [] { raise(SIGSYS); }},
+      {"SIGRTMIN", SIGRTMIN, [] { raise(SIGRTMIN); }},
+      {"SIGRTMAX", SIGRTMAX, [] { raise(SIGRTMAX); }},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,6 +214,46 @@ TEST_F(TerminalRestoreTest, FatalSignalsRestoreAndEndByTheSameSignal) {
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
     ExpectRestored();
   }
+}
+
+// Runs `body` in a child process; its exit status is 0 when it held.
+int InChild(bool (*body)()) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  return status;
+}
+
+TEST(FileSizeLimitTest, WriteFailsAndTheProgramGoesOn) {
+  TempDir dir;
+  const int status = InChild([] {
+    rlimit none = {0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &none) != 0) return false;
+    if (!InstallFatalSignalHandlers()) return false;
+    const int fd = open("big", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool refused = write(fd, "x", 1) < 0 && errno == EFBIG;
+    close(fd);
+    // A child program gets the signal's default action back.
+    return refused && sigismember(SignalsToResetForChild(), SIGXFSZ) == 1;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(FatalSignalsTest, OnesFoundIgnoredStayIgnored) {
+  const int status = InChild([] {
+    signal(SIGUSR1, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    if (!InstallFatalSignalHandlers()) return false;
+    struct sigaction usr1 = {};
+    sigaction(SIGUSR1, nullptr, &usr1);
+    // Found ignored, SIGXFSZ stays ignored for a child too.
+    return usr1.sa_handler == SIG_IGN &&
+           sigismember(SignalsToResetForChild(), SIGXFSZ) == 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

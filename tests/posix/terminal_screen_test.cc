@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -137,25 +138,40 @@ TEST_F(TerminalScreenTest, BlankRowsEraseWithinEightyColumns) {
 }
 
 TEST_F(TerminalScreenTest, ScrollIsARealScrollInTheDefaultBackground) {
-  // The region goes before the write does, the cursor kept by DECSC and
-  // DECRC around its reset.
   screen_->ScrollUp(5, 25, kGreyOnBlue);
-  EXPECT_EQ(Take(),
-            "\x1b[5;25r\x1b[25H\n\x1b[37;44m\x1b[80X\x1b"
-            "7\x1b[r\x1b"
-            "8");
+  EXPECT_EQ(Take(), "\x1b[5;25r\x1b[25H\n\x1b[37;44m\x1b[80X");
   // Only the background changes for a scroll and back.
   screen_->ScrollUp(5, 24, kGreyOnBlue);
-  EXPECT_EQ(Take(),
-            "\x1b[49m\x1b[5;24r\x1b[24H\n\x1b[44m\x1b[80X\x1b"
-            "7\x1b[r\x1b"
-            "8");
+  EXPECT_EQ(Take(), "\x1b[49m\x1b[5;24r\x1b[24H\n\x1b[44m\x1b[80X");
   // A one-row window only needs its row blanked.
   screen_->ScrollUp(24, 24, kGreyOnBlue);
   EXPECT_EQ(Take(), "\x1b[80X");
 }
 
-TEST_F(TerminalScreenTest, ScrollsOfOneUpdateShareTheirRegion) {
+TEST_F(TerminalScreenTest, ScrollRegionStaysUntilAChildOrTheEnd) {
+  // The region stays while the program waits for keys; the next scroll in
+  // it needs only its line feed.
+  screen_->ScrollUp(5, 25, kGreyOnBlue);
+  Take();
+  screen_->ScrollUp(5, 25, kGreyOnBlue);
+  EXPECT_EQ(Take(), "\x1b[49m\n\x1b[44m\x1b[80X");
+  // A child never gets it: it goes before the write does, the cursor kept
+  // by DECSC and DECRC around its reset (or placed again where that is
+  // shorter).
+  screen_->ShowCursor(CursorShape::kNormal);
+  EXPECT_EQ(Take(),
+            "\x1b"
+            "7\x1b[r\x1b"
+            "8\x1b[ q\x1b[?25h");
+  screen_->HideCursor();
+  Take();
+  screen_->ScrollUp(5, 25, kGreyOnBlue);
+  screen_->PlaceCursor({1, 1});
+  screen_->Finish();
+  EXPECT_EQ(Take(), "\x1b[49m\x1b[5;25r\x1b[25H\n\x1b[44m\x1b[80X\x1b[H\x1b[r");
+}
+
+TEST_F(TerminalScreenTest, ScrollsShareTheirRegion) {
   screen_->ScrollUp(5, 24, kGreyOnBlue);
   Put(24, 1, "ab");
   screen_->ScrollUp(5, 24, kGreyOnBlue);
@@ -163,9 +179,7 @@ TEST_F(TerminalScreenTest, ScrollsOfOneUpdateShareTheirRegion) {
   EXPECT_EQ(Take(),
             "\x1b[5;24r\x1b[24H\n\x1b[37;44m\x1b[80Xab"
             "\x1b[49m\r\n\x1b[44m\x1b[80X"
-            "\x1b[49m\x1b[3;10r\x1b[10H\n\x1b[44m\x1b[80X\x1b"
-            "7\x1b[r\x1b"
-            "8");
+            "\x1b[49m\x1b[3;10r\x1b[10H\n\x1b[44m\x1b[80X");
   // Within a region a line feed moves down only above its bottom margin.
   screen_->ScrollUp(5, 24, kGreyOnBlue);
   screen_->PlaceCursor({22, 9});
@@ -175,17 +189,17 @@ TEST_F(TerminalScreenTest, ScrollsOfOneUpdateShareTheirRegion) {
   screen_->PlaceCursor({25, 1});
   EXPECT_EQ(Take(),
             "\x1b[49m\x1b[5;24r\x1b[24H\n\x1b[44m\x1b[80X\x1b[22;9H\r\n\r\n"
-            "\x1b[4C\x1b[25H\x1b"
-            "7\x1b[r\x1b"
-            "8");
-  // With the cursor unknown (column 80 filled) it is saved around the reset.
+            "\x1b[4C\x1b[25H");
+  // With the cursor unknown (column 80 filled) it is saved around the
+  // reset before a child.
   screen_->ScrollUp(5, 24, kGreyOnBlue);
   Put(24, 71, "0123456789");
+  screen_->ShowCursor(CursorShape::kNormal);
   EXPECT_EQ(Take(),
-            "\x1b[49m\x1b[5;24r\x1b[24H\n\x1b[44m\x1b[80X\x1b[70C0123456789"
+            "\x1b[49m\x1b[24H\n\x1b[44m\x1b[80X\x1b[70C0123456789"
             "\x1b"
             "7\x1b[r\x1b"
-            "8");
+            "8\x1b[ q\x1b[?25h");
 }
 
 TEST_F(TerminalScreenTest, CursorLookIsSentAtTheEndOfAWriteAndOnlyAsItChanges) {
@@ -236,7 +250,7 @@ TEST_F(TerminalScreenTest, FlushedSendsNothingMoreAndForgetTakesAllAsUnknown) {
   // Margins, position, rendition and cursor look are all set again; the
   // margins first, which homes the cursor.
   Put(1, 2, "B");
-  EXPECT_EQ(Take(), "\x1b[r\x1b[C\x1b[0;37;44mB\x1b[3 q\x1b[?25h");
+  EXPECT_EQ(Take(), "\x1b[r\x1b[C\x1b[;37;44mB\x1b[3 q\x1b[?25h");
   Put(2, 1, "C");
   EXPECT_EQ(Take(), "\r\nC");
 }
@@ -255,6 +269,204 @@ TEST_F(TerminalScreenTest, WithoutTerminalInputTheCursorIsAssumed) {
   EXPECT_EQ(at.row, 7);
   EXPECT_EQ(at.column, 9);
   EXPECT_EQ(Take(), "\x1b[?25l");  // no query sent; the look is set again
+}
+
+TEST_F(TerminalScreenTest, RepaintDrawsTheKeptCellsAndCursor) {
+  screen_->BlankRows(1, 3, kGreyOnBlue);
+  Put(1, 1, "AB");
+  Put(2, 3, "x", kGreyOnBlack);
+  Put(3, 1, "old");
+  screen_->ScrollUp(2, 3, kGreyOnBlue);  // "old" moves up to row 2
+  Put(3, 78, "end");
+  screen_->PlaceCursor({2, 5});
+  screen_->ShowCursor(CursorShape::kBlock);
+  Take();
+  screen_->RequestRepaint();
+  // Everything from scratch: rendition, erase, margins; each row's blanks
+  // at its end erased, the default-coloured rows left as erased; the
+  // cursor where and as it was.
+  EXPECT_EQ(Take(),
+            "\x1b[0m\x1b[2J\x1b[r\x1b[37;44mAB\x1b[78X\r\nold\x1b[77X\r\n"
+            "\x1b[77X\x1b[77Cend\x1b[2;5H\x1b[1 q\x1b[?25h");
+  EXPECT_EQ(Take(), "");  // once
+}
+
+TEST_F(TerminalScreenTest, RepaintKeepsColourRunsAndWhatWasDrawnMeanwhile) {
+  screen_->BlankRows(2, 2, kGreyOnBlue);
+  Put(2, 3, "x", kGreyOnBlack);
+  screen_->RequestRepaint();
+  Put(2, 4, "y", kGreyOnBlack);  // composed before the flush: in the cells
+  screen_->PlaceCursor({2, 5});
+  EXPECT_EQ(Take(),
+            "\x1b[0m\x1b[2J\x1b[r\r\n\x1b[37;44m  \x1b[40mxy"
+            "\x1b[44m\x1b[76X\x1b[?25l");
+}
+
+TEST_F(TerminalScreenTest, HeldFlushGoesOutWithTheNextInOneWrite) {
+  screen_->ShowCursor(CursorShape::kUnderline);
+  Put(1, 1, "a");
+  screen_->HoldNextFlush();
+  screen_->Flush();
+  EXPECT_EQ(screen_->Pending(), "\x1b[37;44ma");
+  Put(1, 2, "b");
+  screen_->Beep();
+  EXPECT_EQ(Take(), "\x1b[37;44mab\a\x1b[3 q\x1b[?25h");
+  // A child never waits for the next flush, nor does the end.
+  Put(1, 3, "c");
+  screen_->HoldNextFlush();
+  screen_->ShowCursor(CursorShape::kNormal);
+  EXPECT_EQ(Take(), "c\x1b[ q");
+  Put(1, 4, "d");
+  screen_->HoldNextFlush();
+  screen_->Finish();
+  std::string packet(64, '\0');
+  ASSERT_EQ(recv(sockets_[1], &packet[0], packet.size(), MSG_DONTWAIT), 1);
+  EXPECT_EQ(packet[0], 'd');
+}
+
+TEST_F(TerminalScreenTest, EditingLineIsTheEditorsCursor) {
+  screen_->ShowCursor(CursorShape::kUnderline);
+  EXPECT_TRUE(screen_->EditingLine());
+  screen_->ShowCursor(CursorShape::kBlock);
+  EXPECT_TRUE(screen_->EditingLine());
+  screen_->ShowCursor(CursorShape::kNormal);
+  EXPECT_FALSE(screen_->EditingLine());
+  screen_->HideCursor();
+  EXPECT_FALSE(screen_->EditingLine());
+}
+
+TEST(TerminalScreenLookTest, CharacterSetsAndTrueColour) {
+  struct Case {
+    const char* name;
+    TerminalLook look;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8, 16 colours",
+       {CharacterSet::kUtf8, false},
+       "\x1b[37;44m┌─┐é\x1b[40mA\x1b[97m"},
+      {"Latin-1",
+       {CharacterSet::kLatin1, false},
+       "\x1b[37;44m\x1b(0lqk\x1b(B\xE9\x1b[40mA\x1b[97m"},
+      {"ASCII",
+       {CharacterSet::kAscii, false},
+       "\x1b[37;44m\x1b(0lqk?\x1b(B\x1b[40mA\x1b[97m"},
+      {"true colour",
+       {CharacterSet::kUtf8, true},
+       "\x1b[38;2;170;170;170;48;2;0;0;170m┌─┐é\x1b[48;2;0;0;0mA"
+       "\x1b[38;2;255;255;255m"},
+  };
+  for (const Case& c : cases) {
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
+    TerminalScreen screen(sockets[0], nullptr, c.look);
+    screen.SwitchMode(80, 25);
+    screen.Flush();
+    std::string packet(4096, '\0');
+    ASSERT_GT(recv(sockets[1], &packet[0], packet.size(), 0), 0);
+    const uint8_t box[] = {0xDA, 0xC4, 0xBF, 0x82};
+    screen.PutGlyphs(1, 1, box, 4, kGreyOnBlue);
+    screen.PutGlyphs(1, 5, box, 0, kGreyOnBlue);
+    const uint8_t letter = 'A';
+    screen.PutGlyphs(1, 5, &letter, 1, kGreyOnBlack);
+    screen.PutGlyphs(1, 6, &letter, 0, MakeAttribute(15, 0));
+    screen.PutGlyphs(1, 6, &letter, 1, MakeAttribute(15, 0));
+    screen.Flush();
+    const ssize_t got = recv(sockets[1], &packet[0], packet.size(), 0);
+    ASSERT_GT(got, 0) << c.name;
+    EXPECT_EQ(packet.substr(0, static_cast<size_t>(got)),
+              std::string(c.bytes) + "A")
+        << c.name;
+    close(sockets[0]);
+    close(sockets[1]);
+  }
+}
+
+// A pseudo-terminal of a given width, with no output processing, so that
+// what the screen writes arrives as it is.
+class PseudoTerminal {
+ public:
+  explicit PseudoTerminal(unsigned short columns) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave_ < 0) return;
+    termios settings = {};
+    tcgetattr(slave_, &settings);
+    cfmakeraw(&settings);
+    tcsetattr(slave_, TCSANOW, &settings);
+    winsize size = {};
+    size.ws_col = columns;
+    size.ws_row = 30;
+    ioctl(slave_, TIOCSWINSZ, &size);
+  }
+  ~PseudoTerminal() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  int slave() const { return slave_; }
+  std::string Read() {
+    std::string seen(65536, '\0');
+    const ssize_t got = read(master_, &seen[0], seen.size());
+    return seen.substr(0, got > 0 ? static_cast<size_t>(got) : 0);
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST(TerminalScreenScrollTest, ScrollsInTheWindowsColoursWhereTheyFillNoMore) {
+  struct Case {
+    const char* name;
+    unsigned short columns;
+    bool background_erase;
+    const char* scroll;
+  };
+  const Case cases[] = {
+      {"exactly 80 columns", 80, true, "\x1b[5;25r\x1b[25H\n"},
+      {"wider: the new row is painted", 100, true,
+       "\x1b[49m\x1b[5;25r\x1b[25H\n\x1b[44m\x1b[80X"},
+      {"no back-colour erase", 80, false,
+       "\x1b[49m\x1b[5;25r\x1b[25H\n\x1b[44m\x1b[80X"},
+  };
+  for (const Case& c : cases) {
+    PseudoTerminal terminal(c.columns);
+    ASSERT_GE(terminal.slave(), 0);
+    TerminalLook look;
+    look.background_erase = c.background_erase;
+    TerminalScreen screen(terminal.slave(), nullptr, look);
+    screen.SwitchMode(80, 25);
+    screen.Flush();
+    terminal.Read();
+    screen.BlankRows(24, 25, kGreyOnBlue);
+    const uint8_t glyph = 'x';
+    screen.PutGlyphs(25, 1, &glyph, 1, kGreyOnBlue);
+    screen.Flush();
+    terminal.Read();
+    screen.ScrollUp(5, 25, kGreyOnBlue);
+    screen.Flush();
+    EXPECT_EQ(terminal.Read(), c.scroll) << c.name;
+    // Either way the kept screen has the new row blank in the window's
+    // colours: the repaint erases it so.
+    screen.RequestRepaint();
+    screen.Flush();
+    const std::string repaint = terminal.Read();
+    EXPECT_NE(repaint.find("x\x1b[79X\r\n\x1b[80X"), std::string::npos)
+        << c.name << ": " << repaint;
+  }
+}
+
+TEST(TerminalScreenScrollTest, TermNamesWithoutBackColourErase) {
+  EXPECT_FALSE(ErasesInColour("screen"));
+  EXPECT_FALSE(ErasesInColour("screen-256color"));
+  EXPECT_TRUE(ErasesInColour("xterm-256color"));
+  EXPECT_TRUE(ErasesInColour("tmux-256color"));
+  EXPECT_TRUE(ErasesInColour(nullptr));
+  EXPECT_TRUE(PromisesTrueColour("truecolor"));
+  EXPECT_TRUE(PromisesTrueColour("24bit"));
+  EXPECT_FALSE(PromisesTrueColour("yes"));
+  EXPECT_FALSE(PromisesTrueColour(nullptr));
 }
 
 // On a terminal whose output processing turns CR into LF, or drops a CR in
@@ -278,12 +490,12 @@ TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
     const char* seen;  // as the terminal gets it
   };
   const Case cases[] = {
-      {"no output processing", 0, "\r\n\x1b[0;37;44mab\r"},
-      {"OPOST", OPOST, "\r\n\x1b[0;37;44mab\r"},
-      {"OPOST ONLCR", OPOST | ONLCR, "\r\r\n\x1b[0;37;44mab\r"},
-      {"OPOST OCRNL", OPOST | OCRNL, "\x1b[4H\x1b[0;37;44mab\x1b[4H"},
-      {"OPOST ONOCR", OPOST | ONOCR, "\x1b[4H\x1b[0;37;44mab\x1b[4H"},
-      {"OCRNL without OPOST", OCRNL, "\r\n\x1b[0;37;44mab\r"},
+      {"no output processing", 0, "\r\n\x1b[;37;44mab\r"},
+      {"OPOST", OPOST, "\r\n\x1b[;37;44mab\r"},
+      {"OPOST ONLCR", OPOST | ONLCR, "\r\r\n\x1b[;37;44mab\r"},
+      {"OPOST OCRNL", OPOST | OCRNL, "\x1b[4H\x1b[;37;44mab\x1b[4H"},
+      {"OPOST ONOCR", OPOST | ONOCR, "\x1b[4H\x1b[;37;44mab\x1b[4H"},
+      {"OCRNL without OPOST", OCRNL, "\r\n\x1b[;37;44mab\r"},
   };
   std::string seen(4096, '\0');
   for (const Case& c : cases) {
@@ -306,7 +518,9 @@ TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
   close(master);
 }
 
-// The terminal's input is a pipe the test writes the answer into.
+// The terminal's input is a pipe. The terminal answers a query the way a
+// real one does: only once the query has arrived (the wait hook looks for
+// it), after the bytes typed before it.
 class CursorQueryTest : public TerminalScreenTest {
  protected:
   void SetUp() override {
@@ -317,17 +531,24 @@ class CursorQueryTest : public TerminalScreenTest {
     screen_ = new TerminalScreen(sockets_[0], input_);
     screen_->SwitchMode(80, 25);
     Take();
+    current_ = this;
+    SetBeforeWaitHook(AnswerOnceAsked);
   }
   void TearDown() override {
+    SetBeforeWaitHook(nullptr);
+    current_ = nullptr;
     TerminalScreenTest::TearDown();
     delete input_;
     close(input_fds_[0]);
     close(input_fds_[1]);
   }
-  void Answer(const std::string& bytes) {
+  // Bytes typed now, before any query.
+  void Type(const std::string& bytes) {
     ASSERT_EQ(write(input_fds_[1], bytes.data(), bytes.size()),
               static_cast<ssize_t>(bytes.size()));
   }
+  // What the terminal sends once it has the query.
+  void Answer(const std::string& bytes) { answer_ = bytes; }
   std::string QueryPacket() {
     std::string packet(64, '\0');
     const ssize_t got = recv(sockets_[1], &packet[0], packet.size(), 0);
@@ -337,22 +558,60 @@ class CursorQueryTest : public TerminalScreenTest {
 
   int input_fds_[2] = {-1, -1};
   TerminalInput* input_ = nullptr;
+  std::string answer_;
+
+ private:
+  static void AnswerOnceAsked() {
+    CursorQueryTest* test = current_;
+    if (test == nullptr || test->answer_.empty()) return;
+    char peek[64];
+    const ssize_t got =
+        recv(test->sockets_[1], peek, sizeof peek, MSG_PEEK | MSG_DONTWAIT);
+    if (got <= 0 ||
+        std::string(peek, static_cast<size_t>(got)).find("\x1b[6n") ==
+            std::string::npos) {
+      return;
+    }
+    const std::string answer = test->answer_;
+    test->answer_.clear();
+    test->Type(answer);
+  }
+  static CursorQueryTest* current_;
 };
 
+CursorQueryTest* CursorQueryTest::current_ = nullptr;
+
 TEST_F(CursorQueryTest, AnswerIsReadAndKeysAroundItStayTypeAhead) {
-  Answer("ab\x1b[12;34R\x1b[A");
+  Type("ab");
+  Answer("c\x1b[12;34R\x1b[A");
   const CursorPosition at = screen_->ReadCursor({1, 1});
-  EXPECT_EQ(QueryPacket(), "\x1b[6n\x1b[?25l");
+  EXPECT_EQ(QueryPacket(), "\x1b[6n");
   EXPECT_EQ(at.row, 12);
   EXPECT_EQ(at.column, 34);
   TerminalKeyboard keyboard(*input_);
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "a");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "b");
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "c");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Up}");
   // The terminal's cursor is known now: no move is needed to write there;
-  // the colours, after a child, are set again from scratch.
+  // the colours and the cursor's look, after a child, are set again from
+  // scratch.
   Put(12, 34, "x");
-  EXPECT_EQ(Take(), "\x1b[0;37;44mx");
+  EXPECT_EQ(Take(), "\x1b[;37;44mx\x1b[?25l");
+}
+
+TEST_F(CursorQueryTest, KeysShapedLikeTheAnswerTypedBeforeTheQueryStayKeys) {
+  // Shift-F3 and Ctrl-F3, typed while the child ran.
+  Type("\x1b[1;2R\x1b[1;5R");
+  Answer("\x1b[9;7R");
+  const CursorPosition at = screen_->ReadCursor({1, 1});
+  EXPECT_EQ(at.row, 9);
+  EXPECT_EQ(at.column, 7);
+  TerminalKeyboard keyboard(*input_);
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Other}");
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Other}");
+  uint8_t byte = 0;
+  EXPECT_EQ(input_->ReadByte(0, &byte), TerminalInput::Status::kTimeout);
 }
 
 TEST_F(CursorQueryTest, PositionBeyondTheScreenIsClampedToIt) {
@@ -362,17 +621,23 @@ TEST_F(CursorQueryTest, PositionBeyondTheScreenIsClampedToIt) {
   EXPECT_EQ(at.column, 80);
 }
 
-TEST_F(CursorQueryTest, NoAnswerMeansTheAssumedPositionAndKeepsTheKeys) {
-  Answer("q");
+TEST_F(CursorQueryTest, NoAnswerMeansTheAssumedPositionAndNoMoreQueries) {
+  Type("q");
   const CursorPosition at = screen_->ReadCursor({4, 2});
   EXPECT_EQ(at.row, 4);
   EXPECT_EQ(at.column, 2);
   uint8_t byte = 0;
   ASSERT_EQ(input_->ReadByte(0, &byte), TerminalInput::Status::kData);
   EXPECT_EQ(byte, 'q');
-  EXPECT_EQ(QueryPacket(), "\x1b[6n\x1b[?25l");
+  EXPECT_EQ(QueryPacket(), "\x1b[6n");
   Put(4, 2, "x");  // margins, position and colours unknown after a child
-  EXPECT_EQ(Take(), "\x1b[r\x1b[4;2H\x1b[0;37;44mx");
+  EXPECT_EQ(Take(), "\x1b[r\x1b[4;2H\x1b[;37;44mx\x1b[?25l");
+  // A terminal that did not answer once is not asked again, nor waited for.
+  Answer("\x1b[1;1R");
+  const CursorPosition next = screen_->ReadCursor({5, 1});
+  EXPECT_EQ(next.row, 5);
+  EXPECT_EQ(next.column, 1);
+  EXPECT_EQ(Take(), "\x1b[?25l");  // no query; the look is set again
 }
 
 // The CSI sequences in `out` with a final byte in `finals`, as
@@ -422,7 +687,7 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
   // Every control byte belongs to a sequence the screen sends.
   std::string stripped = out;
   for (const char* known : {"\x1b[?25l", "\x1b[?25h", "\x1b[3 q", "\x1b[1 q",
-                            "\x1b[0 q", "\x1b[2J", "\x1b[80X", "\x1b[r",
+                            "\x1b[ q", "\x1b[2J", "\x1b[80X", "\x1b[r",
                             "\x1b"
                             "7",
                             "\x1b"

@@ -34,7 +34,7 @@ TEST(VtSequencesTest, ExactBytes) {
                                         SgrBackground(1)};
          AppendSgr(o, parameters, 3);
        },
-       "\x1b[0;97;44m"},
+       "\x1b[;97;44m"},
       {"default background",
        [](std::string* o) { AppendSgr(o, &kSgrDefaultBackground, 1); },
        "\x1b[49m"},
@@ -73,14 +73,14 @@ TEST(VtSequencesTest, ExactBytes) {
       {"block",
        [](std::string* o) { AppendCursorShape(o, CursorShape::kBlock); },
        "\x1b[1 q"},
-      {"normal shape", AppendNormalCursorShape, "\x1b[0 q"},
+      {"normal shape", AppendNormalCursorShape, "\x1b[ q"},
       {"DSR", AppendCursorQuery, "\x1b[6n"},
       {"bell", AppendBell, "\a"},
       {"autowrap on", AppendAutowrapOn, "\x1b[?7h"},
       {"restore", AppendTerminalRestore,
        "\x1b"
        "7\x1b[r\x1b"
-       "8\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h"},
+       "8\x1b[0m\x1b[?7h\x1b[ q\x1b[?25h"},
   };
   for (const Case& c : cases) {
     std::string out = "before";
@@ -89,34 +89,53 @@ TEST(VtSequencesTest, ExactBytes) {
   }
 }
 
-TEST(CursorReportTest, FindsTheAnswerAndKeepsEverythingElse) {
+// Every case fed one byte at a time: the answer is the first complete
+// ESC [ row ; column R, and every other byte is typed, in order.
+TEST(CursorReportFilterTest, PicksTheAnswerAndPassesEverythingElse) {
   struct Case {
     const char* name;
     std::string bytes;
     bool found;
     unsigned row, column;
-    std::string rest;
+    std::string typed;
+    size_t answered_at;  // the byte that completes the answer
   };
   const Case cases[] = {
-      {"alone", "\x1b[12;34R", true, 12, 34, ""},
-      {"keys before and after", "ab\x1b[3;1Rcd", true, 3, 1, "abcd"},
-      {"after an arrow key", "\x1b[A\x1b[25;80R", true, 25, 80, "\x1b[A"},
-      {"after a key with parameters", "\x1b[3~\x1b[7;9R", true, 7, 9,
-       "\x1b[3~"},
-      {"not yet complete", "x\x1b[12;3", false, 0, 0, "x\x1b[12;3"},
-      {"no column", "\x1b[12R", false, 0, 0, "\x1b[12R"},
-      {"nothing", "hello", false, 0, 0, "hello"},
+      {"alone", "\x1b[12;34R", true, 12, 34, "", 7},
+      {"keys before", "ab\x1b[3;1R", true, 3, 1, "ab", 7},
+      {"after an arrow key", "\x1b[A\x1b[25;80R", true, 25, 80, "\x1b[A", 10},
+      {"after a key with parameters", "\x1b[3~\x1b[7;9R", true, 7, 9, "\x1b[3~",
+       9},
+      {"a false start", "\x1b[1;\x1b[2;3R", true, 2, 3, "\x1b[1;", 9},
+      {"not yet complete", "x\x1b[12;3", false, 0, 0, "x\x1b[12;3", 0},
+      {"no column", "\x1b[12R", false, 0, 0, "\x1b[12R", 0},
+      {"no row", "\x1b[;5R", false, 0, 0, "\x1b[;5R", 0},
+      {"too many digits", "\x1b[123456;1R", false, 0, 0, "\x1b[123456;1R", 0},
+      {"nothing", "hello", false, 0, 0, "hello", 0},
   };
   for (const Case& c : cases) {
-    std::string bytes = c.bytes;
-    unsigned row = 0, column = 0;
-    EXPECT_EQ(ExtractCursorReport(&bytes, &row, &column), c.found) << c.name;
-    EXPECT_EQ(bytes, c.rest) << c.name;
+    CursorReportFilter filter;
+    size_t answered_at = 0;
+    for (size_t i = 0; i < c.bytes.size(); ++i) {
+      if (filter.Feed(static_cast<uint8_t>(c.bytes[i]))) answered_at = i;
+    }
+    filter.Finish();
+    EXPECT_EQ(filter.Answered(), c.found) << c.name;
+    EXPECT_EQ(filter.Typed(), c.typed) << c.name;
     if (c.found) {
-      EXPECT_EQ(row, c.row) << c.name;
-      EXPECT_EQ(column, c.column) << c.name;
+      EXPECT_EQ(answered_at, c.answered_at) << c.name;
+      EXPECT_EQ(filter.Row(), c.row) << c.name;
+      EXPECT_EQ(filter.Column(), c.column) << c.name;
     }
   }
+}
+
+TEST(CursorReportFilterTest, TakesOnlyTheFirstAnswer) {
+  CursorReportFilter filter;
+  const std::string bytes = "\x1b[4;5R\x1b[1;2R";
+  for (char byte : bytes) filter.Feed(static_cast<uint8_t>(byte));
+  EXPECT_EQ(filter.Row(), 4u);
+  EXPECT_EQ(filter.Column(), 5u);
 }
 
 }  // namespace

@@ -1,0 +1,328 @@
+"""What real terminals do to the program: keys typed while the reader runs
+(some of them shaped like the terminal's cursor report), a stop and continue
+from an interactive shell, a resize below 80 x 25 and back, Ctrl-L, a locale
+that is not UTF-8, exact colours; and the command line."""
+
+import os
+import termios
+import re
+import shutil
+import signal
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from morvelin_e2e import (BANNER, BLUE, BOX, ECHO, FAREWELL,  # noqa: E402
+                          LIGHT_GREY, OPTIONS, PROMPT, SPEECH_FILE, WELCOME,
+                          Terminal, WorkspaceTestCase, main, start_screen_rows,
+                          wait_until, window_rows)
+
+
+def process_state(pid):
+    """The one-letter state of a process (T: stopped), or None once gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def after_one_phrase(echo, prompt_text=""):
+    """The start screen after one phrase whose echo is `echo`."""
+    rows = start_screen_rows()
+    rows[11] = (PROMPT + echo[::-1].lower(), LIGHT_GREY, BLUE)
+    rows[12] = (ECHO + echo, LIGHT_GREY, BLUE)
+    rows[14] = (PROMPT + prompt_text, LIGHT_GREY, BLUE)
+    return rows
+
+
+class TerminalTestCase(WorkspaceTestCase):
+
+    def start(self, command=None, width=80, height=25, raw=False, **env):
+        term = Terminal(self.ws, command or [OPTIONS.binary],
+                        self.ws.env(**env), width=width, height=height,
+                        raw=raw)
+        self.addCleanup(term.close)
+        return term
+
+    def start_with_the_reader_waiting(self, phrase):
+        """The program at its start screen, the phrase said, and the reader
+        for it running until released (the banner's reader goes on)."""
+        open(self.ws.path("log", "release-1"), "w").close()
+        term = self.start(reader="block")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        term.type(phrase)
+        term.press("Enter")
+        wait_until(lambda: os.path.exists(self.ws.path("log", "waiting-2")),
+                   10, "the reader to start")
+        return term
+
+    def release_reader(self, run):
+        open(self.ws.path("log", f"release-{run}"), "w").close()
+
+    def quit(self, term):
+        open(self.ws.path("log", "release-all"), "w").close()
+        term.press("C-u")  # whatever the line holds is erased first
+        term.type("i quit")
+        term.press("Enter")
+        self.assertEqual(term.wait_status(), 0)
+        self.assertFalse(self.ws.speech_file_left())
+
+
+class CursorReportTest(TerminalTestCase):
+
+    def expect_after_reader(self, term, rows, cursor):
+        """The screen once the reader is done: the reader ran with echo
+        off, so nothing typed meanwhile shows on any row."""
+        settings = self.ws.runs()[1].stty or ""
+        self.assertIn(":", settings, "the reader recorded no settings")
+        self.assertFalse(int(settings.split(":")[3], 16) & termios.ECHO,
+                         "the reader was started with echo on")
+        term.expect(rows, cursor=cursor)
+
+    def test_keys_shaped_like_the_cursor_report_are_ignored_keys(self):
+        # Shift-F3 and Ctrl-F3 send ESC [ 1 ; 2 R and ESC [ 1 ; 5 R: typed
+        # while the reader runs, they must not pass for the terminal's
+        # answer after it, which would put the next prompt on row 2.
+        term = self.start_with_the_reader_waiting("ab")
+        term.send_bytes(b"\x1b[1;2R\x1b[1;5R")
+        self.release_reader(2)
+        self.expect_after_reader(term, after_one_phrase("BA"), (14, 5))
+        term.type("c")
+        term.expect({14: (PROMPT + "c", LIGHT_GREY, BLUE)}, cursor=(14, 6))
+        self.quit(term)
+
+    def test_type_ahead_during_the_reader_waits_unseen_for_the_next_prompt(
+            self):
+        term = self.start_with_the_reader_waiting("ab")
+        term.type("xyz")
+        self.release_reader(2)
+        self.expect_after_reader(term, after_one_phrase("BA", "xyz"),
+                                 (14, 8))
+        self.quit(term)
+
+
+class RepaintTest(TerminalTestCase):
+
+    def test_stop_and_continue_from_an_interactive_shell_repaints(self):
+        shell = ["/bin/sh", "-i"]
+        term = self.start(command=shell, PS1="$ ")
+        term.wait_for_text("$")
+        term.type(OPTIONS.binary)
+        term.press("Enter")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        term.type("ab")
+        term.expect({11: (PROMPT + "ab", LIGHT_GREY, BLUE)}, cursor=(11, 7))
+        pid = term.program_pid()
+        os.kill(pid, signal.SIGTSTP)
+        wait_until(lambda: process_state(pid) == "T", 10,
+                   "the program to stop")
+        # The shell says so below the prompt and takes commands.
+        term.wait_for(lambda s: s.find("$ ") and s.find("$ ")[0] > 11,
+                      "the shell's prompt")
+        term.type("fg")
+        term.press("Enter")
+        rows = start_screen_rows()
+        rows[11] = (PROMPT + "ab", LIGHT_GREY, BLUE)
+        term.expect(rows, cursor=(11, 7))
+        term.type("c")
+        term.press("Enter")
+        rows = after_one_phrase("CBA")
+        term.expect(rows, cursor=(14, 5))
+        term.type("i quit")
+        term.press("Enter")
+        term.wait_for_text("$ ")
+        self.assertReaderRuns([BANNER, b"CBA", FAREWELL])
+
+    def test_resize_below_80_by_25_waits_and_back_repaints(self):
+        term = self.start()
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        term.type("ab")
+        term.expect({11: (PROMPT + "ab", LIGHT_GREY, BLUE)}, cursor=(11, 7))
+        term.resize(60, 20)
+        inner = term.wait_for_inner(
+            lambda text: "morvelin: the terminal is 60x20" in text,
+            "the line saying the terminal is too small")
+        self.assertEqual([line for line in inner.splitlines() if line.strip()],
+                         ["morvelin: the terminal is 60x20; waiting for "
+                          "80x25"])
+        # Keys typed meanwhile are kept, and nothing is drawn for them.
+        term.type("cd")
+        term.press("Enter")
+        self.assertEqual(len(self.ws.runs()), 1)
+        term.resize(80, 25)
+        lines = WELCOME + ["", PROMPT + "abcd", ECHO + "DCBA", "", PROMPT]
+        rows = window_rows(lines)
+        for r, text in enumerate(BOX, 1):
+            rows[r] = (text, LIGHT_GREY, BLUE)
+        term.expect(rows, cursor=(14, 5))
+        self.quit(term)
+        self.assertReaderRuns([BANNER, b"DCBA", FAREWELL])
+
+    def test_ctrl_l_repaints_what_the_program_drew(self):
+        # The banner's reader prints on row 4; its line stays until a
+        # repaint, which draws only the program's own cells.
+        term = self.start(reader="print")
+        screen = term.wait_for_text(PROMPT)
+        self.assertEqual(screen.text(4).rstrip(), "reader spoke")
+        term.type("ab")
+        term.press("C-l")
+        rows = start_screen_rows()
+        rows[11] = (PROMPT + "ab", LIGHT_GREY, BLUE)
+        term.expect(rows, cursor=(11, 7))
+        # Ctrl-L edits nothing.
+        term.press("Enter")
+        term.wait_for_text(ECHO + "BA")
+        self.quit(term)
+
+
+class CharacterSetTest(TerminalTestCase):
+
+    def test_c_locale_writes_only_ascii_and_draws_the_box_in_lines(self):
+        term = self.start(command=["env", "LC_ALL=C", OPTIONS.binary],
+                          raw=True)
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        term.type("caf\u00e9")  # é: no ASCII form, refused
+        term.type("ab")
+        term.press("Enter")
+        term.expect(after_one_phrase("BAFAC"), cursor=(14, 5))
+        self.quit(term)
+        data = term.raw_output()
+        self.assertTrue(data)
+        high = sorted({b for b in data if b >= 0x80})
+        self.assertEqual(high, [], f"bytes >= 0x80 written: {high}")
+        self.assertIn(b"\x1b(0", data)
+
+    def test_utf8_locale_writes_the_box_in_utf8(self):
+        term = self.start(raw=True)  # the workspace's locale: C.UTF-8
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        self.quit(term)
+        data = term.raw_output()
+        self.assertIn("\u250c\u2500\u2500".encode(), data)
+        self.assertNotIn(b"\x1b(0", data)
+
+    def test_latin1_locale_shows_and_types_latin1(self):
+        problem = latin1_problem()
+        if problem:
+            self.skipTest(problem)
+        locales = self.ws.path("locales")
+        os.mkdir(locales)
+        made = subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1",
+                               os.path.join(locales, "en_US.ISO-8859-1")],
+                              capture_output=True, text=True, timeout=60)
+        if made.returncode not in (0, 1) or not os.path.isdir(
+                os.path.join(locales, "en_US.ISO-8859-1")):
+            self.skipTest(f"localedef failed: {made.stderr.strip()}")
+        # tmux takes what it gets as UTF-8: luit stands between, converting
+        # the pane's Latin-1 both ways, as a Latin-1 terminal would show it.
+        term = self.start(command=[
+            "luit", "-encoding", "ISO 8859-1", "--", "env",
+            f"LOCPATH={locales}", "LC_ALL=en_US.ISO-8859-1", OPTIONS.binary])
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        term.type("\u00e9\u00bd")  # sent to the program as E9 BD
+        term.press("Enter")
+        term.expect(after_one_phrase("\u00bd\u00e9"), cursor=(14, 5))
+        self.quit(term)
+        self.assertReaderRuns([BANNER, b"\xab\x82", FAREWELL])
+
+
+def latin1_problem():
+    """Why a Latin-1 terminal cannot be had here, or None."""
+    for tool, package in (("luit", "x11-utils"), ("localedef", "libc-bin")):
+        if subprocess.run(["sh", "-c", f"command -v {tool}"],
+                          capture_output=True).returncode != 0:
+            return f"{tool} is not installed (Debian package {package})"
+    if not os.path.exists("/usr/share/i18n/charmaps/ISO-8859-1.gz"):
+        return "the ISO-8859-1 charmap is missing (Debian package locales)"
+    return None
+
+
+class TrueColourTest(TerminalTestCase):
+
+    def test_truecolor_draws_the_pc_palette(self):
+        term = self.start(COLORTERM="truecolor")
+        term.wait_for_text(PROMPT)
+        cells = term.inner_cells()
+        grey = ("rgb", 170, 170, 170)
+        blue = ("rgb", 0, 0, 170)
+        row, col = 2, 4  # the M of the title
+        self.assertEqual(cells.cell(row, col).ch, "M")
+        self.assertEqual((cells.cell(row, col).fg, cells.cell(row, col).bg),
+                         (grey, blue))
+        prompt = cells.cell(11, 1)
+        self.assertEqual((prompt.ch, prompt.fg, prompt.bg), (":", grey, blue))
+        self.quit(term)
+
+
+class CommandLineTest(WorkspaceTestCase):
+
+    def test_options(self):
+        cases = [
+            # arguments, status, stdout starts with, stderr
+            (["--help"], 0, "Usage: morvelin", ""),
+            (["-h"], 0, "Usage: morvelin", ""),
+            (["--version"], 0, "morvelin 2.5 (", ""),
+            (["--bogus"], 2, "",
+             "morvelin: unknown option '--bogus'; see 'morvelin --help'\n"),
+            (["hello"], 2, "",
+             "morvelin: unexpected argument 'hello'; see 'morvelin --help'\n"),
+            (["--help", "x"], 2, "",
+             "morvelin: unexpected argument 'x'; see 'morvelin --help'\n"),
+        ]
+        for arguments, status, out_start, err in cases:
+            with self.subTest(arguments=arguments):
+                result = subprocess.run([OPTIONS.binary] + arguments,
+                                        cwd=self.ws.cwd, env=self.ws.env(),
+                                        input=b"i quit\n",
+                                        capture_output=True, timeout=20)
+                self.assertEqual(result.returncode, status)
+                out = result.stdout.decode()
+                self.assertTrue(out.startswith(out_start), out)
+                self.assertNotIn("\x1b", out, "nothing drawn")
+                self.assertEqual(result.stderr.decode(), err)
+                if arguments == ["--version"]:
+                    self.assertEqual(out.count("\n"), 1, out)
+                self.assertEqual(self.ws.runs(), [], "no hand-off")
+                self.assertEqual(os.listdir(self.ws.cwd), [])
+
+    def test_help_names_what_a_user_needs(self):
+        out = subprocess.run([OPTIONS.binary, "--help"], capture_output=True,
+                             text=True, timeout=20).stdout
+        for needed in ("COMSPEC", "READTEMP.BAT", SPEECH_FILE,
+                       "MORVELIN_WAV_DIR", "MORVELIN_VOICE",
+                       "MORVELIN_READER_LOG", "Exit status", "Ctrl-C"):
+            self.assertIn(needed, out)
+
+    def test_manual_page_reads_without_warnings(self):
+        if shutil.which("man") is None:
+            self.skipTest("man is not installed (Debian package man-db)")
+        page = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                            "..", "..", "docs", "morvelin.1")
+        result = subprocess.run(["man", "--warnings", "-l", page],
+                                capture_output=True, text=True, timeout=60,
+                                env={**os.environ, "MANWIDTH": "80"})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        text = re.sub(".\b", "", result.stdout)  # bold and underline
+        headings = [line for line in text.splitlines() if line[:1].isupper()]
+        for heading in ("NAME", "SYNOPSIS", "OPTIONS", "KEYS",
+                        "ENVIRONMENT", "EXIT STATUS", "FILES"):
+            self.assertIn(heading, headings)
+        for needed in ("--version", "COMSPEC", "READTEMP.BAT",
+                       "MORVELIN_WAV_DIR"):
+            self.assertIn(needed, text)
+
+    def test_in_a_terminal_help_draws_nothing(self):
+        term = Terminal(self.ws, [OPTIONS.binary, "--help"], self.ws.env())
+        self.addCleanup(term.close)
+        self.assertEqual(term.wait_status(), 0)
+        screen = term.wait_for_text("128+N")
+        for row in screen.rows:
+            for cell in row:
+                self.assertIsNone(cell.bg, "drew on the terminal")
+        self.assertEqual(self.ws.runs(), [])
+
+
+if __name__ == "__main__":
+    main()
