@@ -126,11 +126,13 @@ std::string Position(int row, int column) {
   return std::to_string(row) + "," + std::to_string(column);
 }
 
-CheckedScreens::CheckedScreens(FakeScreen& model, VtEmulator& vt)
+CheckedScreens::CheckedScreens(FakeScreen& model, VtEmulator& vt,
+                               TerminalLook look)
     : model_(model),
       vt_(vt),
+      look_(look),
       input_(TheChannels().input_read),
-      terminal_(TheChannels().terminal_out, &input_),
+      terminal_(TheChannels().terminal_out, &input_, look),
       transcript_(TheChannels().transcript_out) {
   SetBeforeWaitHook(&CheckedScreens::BeforeInputWait);
   active_ = this;
@@ -321,6 +323,8 @@ void CheckedScreens::Flush() {
 
 void CheckedScreens::Finish() {
   Flush();
+  terminal_.Finish();
+  PumpTerminal();
   CompareCells("", true);
   transcript_.Finish();
   CheckTranscript();
@@ -359,7 +363,13 @@ const char* CheckedScreens::WrongCell(int row, int column) const {
   }
   const Cell& cell = model_.cells[row - 1][column - 1];
   const uint32_t glyph = Cp437ToUnicode(cell.glyph);
-  if (shown.code_point != glyph) return "shows another glyph";
+  // A set without the glyph shows a stand-in: "?" or a line of the
+  // line-drawing set (the encoder's own target checks which). ASCII shows
+  // as itself everywhere.
+  const bool stand_in = look_.characters != CharacterSet::kUtf8 &&
+                        (glyph < 0x20 || glyph > 0x7E) &&
+                        (shown.code_point == '?' || shown.code_point > 0x7E);
+  if (shown.code_point != glyph && !stand_in) return "shows another glyph";
   if (shown.background != AnsiBackground(cell.attribute) ||
       (glyph != ' ' && shown.foreground != AnsiForeground(cell.attribute))) {
     return "has the wrong colours";

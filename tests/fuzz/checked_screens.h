@@ -33,8 +33,9 @@ struct ChildRun {
 // line over 80 characters. A broken invariant aborts.
 class CheckedScreens final : public Screen {
  public:
-  // `vt` is the terminal, 80 x 25 or larger.
-  CheckedScreens(FakeScreen& model, VtEmulator& vt);
+  // `vt` is the terminal, 80 x 25 or larger, reading the character set of
+  // `look`.
+  CheckedScreens(FakeScreen& model, VtEmulator& vt, TerminalLook look);
   ~CheckedScreens();
 
   bool HasSize(uint8_t columns, uint8_t rows) override;
@@ -80,6 +81,7 @@ class CheckedScreens final : public Screen {
 
   FakeScreen& model_;
   VtEmulator& vt_;
+  TerminalLook look_;
   TerminalInput input_;
   TerminalScreen terminal_;
   TranscriptScreen transcript_;

@@ -1,5 +1,6 @@
 // The Console and its line editor under arbitrary calls, keys and text
-// windows, drawing on three screens at once: the core's own model of the PC
+// windows, drawing on three screens at once, on terminals of each character
+// set, with 24-bit or palette colours: the core's own model of the PC
 // screen, the real TerminalScreen, whose bytes run through a VT emulator,
 // and the TranscriptScreen. At every flush the emulated terminal must show
 // what the model shows, cell by cell (glyph and colours), with the cursor
@@ -14,7 +15,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "platform/posix/charset.h"
 #include "platform/posix/cp437.h"
+#include "platform/posix/terminal_screen.h"
 #include "tests/fuzz/checked_screens.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/invariant.h"
@@ -219,10 +222,24 @@ void ReadOneLine(FuzzInput& in, Console& console, FakeScreen& model,
   }
 }
 
-void RunConsole(FuzzInput& in, bool large_terminal) {
+void RunConsole(FuzzInput& in) {
+  const uint8_t terminal = in.Byte();
+  const bool large_terminal = (terminal & 1) != 0;
+  static const CharacterSet kSets[] = {
+      CharacterSet::kUtf8, CharacterSet::kLatin1, CharacterSet::kLatin9,
+      CharacterSet::kAscii};
+  static const VtEmulator::Encoding kEncodings[] = {
+      VtEmulator::Encoding::kUtf8, VtEmulator::Encoding::kLatin1,
+      VtEmulator::Encoding::kLatin9, VtEmulator::Encoding::kAscii};
+  // Mostly UTF-8, as nearly every terminal is.
+  const unsigned set = (terminal >> 1) % 8 < 4 ? 0 : (terminal >> 1) % 4;
+  TerminalLook look;
+  look.characters = kSets[set];
+  look.true_colour = (terminal & 0x40) != 0;
   FakeScreen model;
-  VtEmulator vt(large_terminal ? 100 : 80, large_terminal ? 30 : 25);
-  CheckedScreens screens(model, vt);
+  VtEmulator vt(large_terminal ? 100 : 80, large_terminal ? 30 : 25,
+                kEncodings[set]);
+  CheckedScreens screens(model, vt, look);
   ScriptedKeyboard keyboard;
   FakeChild child(screens, in);
   Console console(screens, keyboard);
@@ -302,6 +319,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace morvelin::fuzzing;
   ResetChannels();
   FuzzInput in(data, size);
-  RunConsole(in, in.Below(2) != 0);
+  RunConsole(in);
   return 0;
 }

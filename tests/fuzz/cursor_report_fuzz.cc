@@ -1,9 +1,9 @@
-// The cursor-report parser on what a terminal may send while the program
-// waits for the answer: keys typed meanwhile (escape sequences of function
-// keys, broken-off answers, digits, anything) around zero or more answers.
-// It must remove exactly the first well-formed report, as an independent
-// regular expression finds it, and touch nothing else; with none, nothing at
-// all.
+// The cursor-report filter on what a terminal may send after the cursor
+// query: keys typed meanwhile (escape sequences of function keys, broken-off
+// answers, digits, anything) around zero or more answers. It must pick out
+// exactly the first well-formed answer, as an independent regular expression
+// finds it, and pass every byte before it on as typed, in order; with none,
+// every byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,23 +59,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     while (!in.Empty()) bytes += Piece(in);
   }
+  // Fed as the screen feeds it: byte by byte until the answer is complete;
+  // what comes after it is not the filter's.
   const CursorReportMatch expected = FindFirstCursorReport(bytes);
-  std::string parsed = bytes;
-  unsigned row = 12345678;
-  unsigned column = 87654321;
-  const bool found = morvelin::ExtractCursorReport(&parsed, &row, &column);
-  Require(found == expected.found,
-          "a report is found exactly when there is one");
-  if (!found) {
-    Require(parsed == bytes, "without a report the bytes stay as they were");
-    Require(row == 12345678 && column == 87654321,
-            "without a report the position is not touched");
+  morvelin::CursorReportFilter filter;
+  size_t fed = 0;
+  while (fed < bytes.size() && !filter.Answered()) {
+    const bool completes = filter.Feed(static_cast<uint8_t>(bytes[fed++]));
+    Require(completes == filter.Answered(),
+            "Feed() is true exactly for the byte that completes the answer");
+  }
+  filter.Finish();
+  Require(filter.Answered() == expected.found,
+          "an answer is found exactly when there is one");
+  if (!expected.found) {
+    Require(filter.Typed() == bytes,
+            "without an answer every byte is passed on, in order");
     return 0;
   }
-  Require(row == expected.row && column == expected.column,
-          "the position is the first report's");
-  Require(parsed == bytes.substr(0, expected.start) +
-                        bytes.substr(expected.start + expected.length),
-          "exactly the first report is cut out, everything else kept in order");
+  Require(fed == expected.start + expected.length,
+          "the answer is complete with its final R");
+  Require(filter.Row() == expected.row && filter.Column() == expected.column,
+          "the position is the first answer's");
+  Require(filter.Typed() == bytes.substr(0, expected.start),
+          "every byte before the answer is passed on, in order");
+  const std::string typed = filter.Typed();
+  Require(!filter.Feed('x') && filter.Typed() == typed,
+          "after the answer the filter takes nothing more");
   return 0;
 }

@@ -1,4 +1,5 @@
-// Both byte-to-key decoders, driven as their keyboards drive them: a byte at
+// Both byte-to-key decoders, the terminal's in each character set, driven
+// as their keyboards drive them: a byte at
 // a time with every key taken before the next byte, a drain at the end of
 // each burst that arrived together, and, for the terminal, a pause where no
 // byte followed in time. Plain text and UTF-8 (well-formed, and every way a
@@ -13,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/charset.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/key_decoding.h"
+#include "tests/fuzz/charset_reference.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/invariant.h"
 #include "tests/fuzz/key_names.h"
@@ -123,12 +126,34 @@ void AddBytesAsCharacters(const std::string& bytes, const Utf8Piece& piece,
   }
 }
 
+// The key of a byte of 0x80 or above in a single-byte set: the set's
+// character; a C1 control edits nothing; in ASCII it is refused.
+Key SingleByteKey(CharacterSet set, uint8_t byte) {
+  if (set == CharacterSet::kAscii) return PlainKey(KeyCode::kRefused);
+  if (byte <= 0x9F) return PlainKey(KeyCode::kOther);
+  return KeyForCharacter(set == CharacterSet::kLatin9 ? Latin9Character(byte)
+                                                      : byte);
+}
+
+// In a single-byte set every byte is a piece of its own.
+std::vector<Utf8Piece> Pieces(CharacterSet set, const std::string& bytes) {
+  if (set == CharacterSet::kUtf8) return SplitUtf8(bytes);
+  std::vector<Utf8Piece> pieces;
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    const uint8_t byte = static_cast<uint8_t>(bytes[at]);
+    pieces.push_back(
+        {byte < 0x80 ? Utf8Piece::Kind::kAscii : Utf8Piece::Kind::kIllFormed,
+         at, 1, byte});
+  }
+  return pieces;
+}
+
 // The keys of one run of text between pauses, for the terminal: CR is
 // Enter, LF is Enter unless it follows a CR of the same burst.
-void ReferenceTerminalSegment(const std::string& bytes,
+void ReferenceTerminalSegment(CharacterSet set, const std::string& bytes,
                               const std::vector<size_t>& burst_of,
                               std::vector<Key>* keys) {
-  for (const Utf8Piece& piece : SplitUtf8(bytes)) {
+  for (const Utf8Piece& piece : Pieces(set, bytes)) {
     switch (piece.kind) {
       case Utf8Piece::Kind::kAscii: {
         const uint8_t byte = static_cast<uint8_t>(bytes[piece.start]);
@@ -149,20 +174,28 @@ void ReferenceTerminalSegment(const std::string& bytes,
         break;
       case Utf8Piece::Kind::kIllFormed:
       case Utf8Piece::Kind::kIncomplete:
-        AddBytesAsCharacters(bytes, piece, keys);
+        if (set != CharacterSet::kUtf8) {
+          keys->push_back(
+              SingleByteKey(set, static_cast<uint8_t>(bytes[piece.start])));
+        } else {
+          AddBytesAsCharacters(bytes, piece, keys);
+        }
         break;
     }
   }
 }
 
-bool EndsInsideCharacter(const std::string& bytes) {
-  const std::vector<Utf8Piece> pieces = SplitUtf8(bytes);
+bool EndsInsideCharacter(CharacterSet set, const std::string& bytes) {
+  const std::vector<Utf8Piece> pieces = Pieces(set, bytes);
   return !pieces.empty() && pieces.back().kind == Utf8Piece::Kind::kIncomplete;
 }
 
 // The keyboard's side of the terminal decoder.
 class TerminalDriver {
  public:
+  explicit TerminalDriver(CharacterSet set) : set_(set), decoder_(set) {}
+  CharacterSet set() const { return set_; }
+
   std::vector<Key> TakeKeys() {
     std::vector<Key> keys;
     keys.swap(keys_);
@@ -215,6 +248,7 @@ class TerminalDriver {
     }
   }
 
+  CharacterSet set_;
   TerminalKeyDecoder decoder_;
   std::vector<Key> keys_;
 };
@@ -232,13 +266,13 @@ void CheckTerminalText(TerminalDriver& terminal,
     terminal.FeedBurst(text[i].bytes);
     segment += text[i].bytes;
     burst_of.insert(burst_of.end(), text[i].bytes.size(), i);
-    if (terminal.Pending() != EndsInsideCharacter(segment)) {
+    if (terminal.Pending() != EndsInsideCharacter(terminal.set(), segment)) {
       InvariantBroken("the terminal decoder's Pending() after bytes " +
                       segment);
     }
     if (text[i].pause_after || i + 1 == text.size()) {
       terminal.PauseIfPending();
-      ReferenceTerminalSegment(segment, burst_of, &expected);
+      ReferenceTerminalSegment(terminal.set(), segment, burst_of, &expected);
       segment.clear();
       burst_of.clear();
     }
@@ -326,9 +360,15 @@ void CheckStream(const std::string& bytes) {
 }  // namespace morvelin::fuzzing
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace morvelin;
   using namespace morvelin::fuzzing;
   FuzzInput in(data, size);
-  TerminalDriver terminal;
+  // Mostly UTF-8, as nearly every terminal is.
+  static const CharacterSet kSets[8] = {
+      CharacterSet::kUtf8,   CharacterSet::kUtf8, CharacterSet::kUtf8,
+      CharacterSet::kUtf8,   CharacterSet::kUtf8, CharacterSet::kLatin1,
+      CharacterSet::kLatin9, CharacterSet::kAscii};
+  TerminalDriver terminal(kSets[in.Below(8)]);
   std::string stream;
   while (!in.Empty()) {
     const uint8_t step = in.Byte();
