@@ -90,6 +90,9 @@ void RequireRows(uint8_t top, uint8_t bottom, const char* what) {
 
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The model's cells before the program draws: blanks in grey on black.
+constexpr Attribute kPowerOnAttribute = 0x07;
+
 }  // namespace
 
 void ResetChannels() {
@@ -160,6 +163,9 @@ void CheckedScreens::SwitchMode(uint8_t columns, uint8_t rows) {
   for (auto& row : power_on_) {
     for (bool& cell : row) cell = true;
   }
+  for (auto& row : child_drawn_) {
+    for (bool& cell : row) cell = false;
+  }
   for (int row = 1; row <= kRows; ++row) MarkChanged(row);
   placed_ = false;
 }
@@ -176,7 +182,10 @@ void CheckedScreens::PutGlyphs(uint8_t row, uint8_t column,
   model_.PutGlyphs(row, column, glyphs, count, attribute);
   terminal_.PutGlyphs(row, column, glyphs, count, attribute);
   transcript_.PutGlyphs(row, column, glyphs, count, attribute);
-  for (int i = 0; i < count; ++i) power_on_[row - 1][column - 1 + i] = false;
+  for (int i = 0; i < count; ++i) {
+    power_on_[row - 1][column - 1 + i] = false;
+    child_drawn_[row - 1][column - 1 + i] = false;
+  }
   MarkChanged(row);
   placed_ = false;
 }
@@ -189,6 +198,7 @@ void CheckedScreens::BlankRows(uint8_t top, uint8_t bottom,
   transcript_.BlankRows(top, bottom, attribute);
   for (int row = top; row <= bottom; ++row) {
     for (bool& cell : power_on_[row - 1]) cell = false;
+    for (bool& cell : child_drawn_[row - 1]) cell = false;
     MarkChanged(row);
   }
   placed_ = false;
@@ -203,9 +213,11 @@ void CheckedScreens::ScrollUp(uint8_t top, uint8_t bottom,
   for (int row = top; row < bottom; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       power_on_[row - 1][column] = power_on_[row][column];
+      child_drawn_[row - 1][column] = child_drawn_[row][column];
     }
   }
   for (bool& cell : power_on_[bottom - 1]) cell = false;
+  for (bool& cell : child_drawn_[bottom - 1]) cell = false;
   for (int row = top; row <= bottom; ++row) MarkChanged(row);
   placed_ = false;
 }
@@ -318,7 +330,39 @@ void CheckedScreens::Flush() {
   model_.Flush();
   terminal_.Flush();
   transcript_.Flush();
+  const bool for_child =
+      model_.cursor_visible && model_.cursor_shape == CursorShape::kNormal;
+  if (hold_next_flush_ && !for_child) {
+    // The bytes wait for the next flush: the terminal shows the last one's.
+    hold_next_flush_ = false;
+    PumpTerminal();
+    if (!written_.empty()) {
+      InvariantBroken("a held flush wrote " + Escaped(written_));
+    }
+    return;
+  }
+  hold_next_flush_ = false;
   CompareAfterWrite(false);
+}
+
+void CheckedScreens::HoldNextFlush() {
+  terminal_.HoldNextFlush();
+  hold_next_flush_ = true;
+}
+
+void CheckedScreens::RequestRepaint() {
+  terminal_.RequestRepaint();
+  // The terminal screen can paint only what it drew itself: what a child
+  // printed and nothing has drawn over since is gone after a repaint.
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (!child_drawn_[row - 1][column - 1]) continue;
+      model_.cells[row - 1][column - 1] = {' ', kPowerOnAttribute};
+      power_on_[row - 1][column - 1] = true;
+      child_drawn_[row - 1][column - 1] = false;
+      MarkChanged(row);
+    }
+  }
 }
 
 void CheckedScreens::Finish() {
@@ -337,6 +381,7 @@ void CheckedScreens::ChildPrinted(int row, int column, uint8_t glyph,
                                   Attribute attribute) {
   model_.cells[row - 1][column - 1] = {glyph, attribute};
   power_on_[row - 1][column - 1] = false;
+  child_drawn_[row - 1][column - 1] = true;
   MarkChanged(row);
 }
 

@@ -54,6 +54,13 @@ class CheckedScreens final : public Screen {
   CursorPosition ReadCursor(CursorPosition assumed) override;
   void Flush() override;
 
+  // As the keyboard asks when more keys came in the same read: the next
+  // flush writes nothing, unless it is for a child.
+  void HoldNextFlush();
+  // As after a stop, a resize or Ctrl-L: the terminal screen paints all it
+  // keeps again at the next flush, which must show the model still.
+  void RequestRepaint();
+
   // The program's end: the transcript's last line is ended.
   void Finish();
 
@@ -88,11 +95,14 @@ class CheckedScreens final : public Screen {
   // Cells the program has not drawn since the mode switch: the terminal
   // shows them in its own colours.
   bool power_on_[25][80];
+  // Cells a child printed that the program has not drawn over since.
+  bool child_drawn_[25][80] = {};
   // Rows the model changed since the last comparison.
   bool changed_[25] = {};
   // The last call that moves the terminal's cursor placed it.
   bool placed_ = false;
   ChildRun child_;
+  bool hold_next_flush_ = false;
   bool awaiting_answer_ = false;
   int answered_row_ = 0;
   int answered_column_ = 0;

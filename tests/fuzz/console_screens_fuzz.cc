@@ -168,7 +168,7 @@ void CheckConsoleCursor(const Console& console) {
 }
 
 void ReadOneLine(FuzzInput& in, Console& console, FakeScreen& model,
-                 ScriptedKeyboard& keyboard) {
+                 ScriptedKeyboard& keyboard, CheckedScreens& screens) {
   std::string prompt = in.Bytes(in.Below(12));
   for (char& byte : prompt) {
     if (byte == '\0') byte = ' ';
@@ -193,8 +193,18 @@ void ReadOneLine(FuzzInput& in, Console& console, FakeScreen& model,
   const uint8_t bottom = console.WindowBottom();
   const CursorPosition start = console.Cursor();
   const bool console_keyboard = keyboard.console;
-  if (console_keyboard && start.row >= top && start.row <= bottom) {
-    keyboard.on_read = [&model, top, bottom] {
+  // Keys that come in one read: the keyboard holds the flush after each
+  // but the last.
+  const uint8_t held = in.Byte();
+  const bool check_window = start.row >= top && start.row <= bottom;
+  if (console_keyboard) {
+    keyboard.on_read = [&model, &keyboard, &screens, top, bottom, held,
+                        check_window, reads = 0]() mutable {
+      // More keys after the one about to be taken came with it.
+      if (keyboard.keys.size() > 1 && ((held >> (reads++ % 8)) & 1) != 0) {
+        screens.HoldNextFlush();
+      }
+      if (!check_window) return;
       if (!model.cursor_visible) InvariantBroken("no cursor while editing");
       if (model.cursor.row < top || model.cursor.row > bottom) {
         InvariantBroken("the editing cursor at " +
@@ -246,7 +256,7 @@ void RunConsole(FuzzInput& in) {
   console.SetScreenSize(80, 25);
   screens.Flush();
   for (int steps = 0; steps < 40 && !in.Empty(); ++steps) {
-    switch (in.Below(9)) {
+    switch (in.Below(10)) {
       case 0: {
         const bool short_window = in.Below(2) != 0;
         const uint8_t top = static_cast<uint8_t>(in.Below(27));
@@ -288,13 +298,16 @@ void RunConsole(FuzzInput& in) {
       }
       case 4:
       case 5:
-        ReadOneLine(in, console, model, keyboard);
+        ReadOneLine(in, console, model, keyboard, screens);
         break;
       case 6:
         console.RunChild(child, "READTEMP.BAT");
         break;
       case 7:
         break;  // only the flush below
+      case 8:
+        screens.RequestRepaint();
+        break;
       default:
         if (in.Below(2) != 0) {
           console.End(in.Below(2) ? EndKind::kNormal : EndKind::kAfterReport);
