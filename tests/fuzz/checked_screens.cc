@@ -90,9 +90,6 @@ void RequireRows(uint8_t top, uint8_t bottom, const char* what) {
 
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The model's cells before the program draws: blanks in grey on black.
-constexpr Attribute kPowerOnAttribute = 0x07;
-
 }  // namespace
 
 void ResetChannels() {
@@ -214,6 +211,7 @@ void CheckedScreens::ScrollUp(uint8_t top, uint8_t bottom,
     for (int column = 0; column < kColumns; ++column) {
       power_on_[row - 1][column] = power_on_[row][column];
       child_drawn_[row - 1][column] = child_drawn_[row][column];
+      under_child_[row - 1][column] = under_child_[row][column];
     }
   }
   for (bool& cell : power_on_[bottom - 1]) cell = false;
@@ -352,13 +350,15 @@ void CheckedScreens::HoldNextFlush() {
 
 void CheckedScreens::RequestRepaint() {
   terminal_.RequestRepaint();
-  // The terminal screen can paint only what it drew itself: what a child
-  // printed and nothing has drawn over since is gone after a repaint.
+  // The terminal screen can paint only what it drew itself: where a child
+  // printed and nothing has drawn over since, the program's own cell comes
+  // back.
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       if (!child_drawn_[row - 1][column - 1]) continue;
-      model_.cells[row - 1][column - 1] = {' ', kPowerOnAttribute};
-      power_on_[row - 1][column - 1] = true;
+      const Underneath& under = under_child_[row - 1][column - 1];
+      model_.cells[row - 1][column - 1] = under.cell;
+      power_on_[row - 1][column - 1] = under.power_on;
       child_drawn_[row - 1][column - 1] = false;
       MarkChanged(row);
     }
@@ -379,6 +379,10 @@ void CheckedScreens::Finish() {
 
 void CheckedScreens::ChildPrinted(int row, int column, uint8_t glyph,
                                   Attribute attribute) {
+  if (!child_drawn_[row - 1][column - 1]) {
+    under_child_[row - 1][column - 1] = {model_.cells[row - 1][column - 1],
+                                         power_on_[row - 1][column - 1]};
+  }
   model_.cells[row - 1][column - 1] = {glyph, attribute};
   power_on_[row - 1][column - 1] = false;
   child_drawn_[row - 1][column - 1] = true;

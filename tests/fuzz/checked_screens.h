@@ -95,8 +95,14 @@ class CheckedScreens final : public Screen {
   // Cells the program has not drawn since the mode switch: the terminal
   // shows them in its own colours.
   bool power_on_[25][80];
-  // Cells a child printed that the program has not drawn over since.
+  // Cells a child printed that the program has not drawn over since, and
+  // what the program had drawn there.
   bool child_drawn_[25][80] = {};
+  struct Underneath {
+    Cell cell;
+    bool power_on;
+  };
+  Underneath under_child_[25][80] = {};
   // Rows the model changed since the last comparison.
   bool changed_[25] = {};
   // The last call that moves the terminal's cursor placed it.
