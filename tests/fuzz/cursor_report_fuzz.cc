@@ -1,9 +1,9 @@
 // The cursor-report filter on what a terminal may send after the cursor
 // query: keys typed meanwhile (escape sequences of function keys, broken-off
 // answers, digits, anything) around zero or more answers. It must pick out
-// exactly the first well-formed answer, as an independent regular expression
-// finds it, and pass every byte before it on as typed, in order; with none,
-// every byte.
+// exactly the first well-formed answer, as an independent search finds it,
+// and pass every byte before it on as typed, in order; with none, every
+// byte.
 
 #include <cstddef>
 #include <cstdint>

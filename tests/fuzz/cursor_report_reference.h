@@ -6,8 +6,8 @@
 
 namespace morvelin::fuzzing {
 
-// The first cursor report in the bytes, found by a regular expression: ESC
-// [ row ; column R, each number 1 to 5 decimal digits.
+// The first cursor report in the bytes, found by trying every place it can
+// begin: ESC [ row ; column R, each number 1 to 5 decimal digits.
 struct CursorReportMatch {
   bool found = false;
   size_t start = 0;
