@@ -1,6 +1,7 @@
 // The Console and its line editor under arbitrary calls, keys and text
 // windows, drawing on three screens at once, on terminals of each character
-// set, with 24-bit or palette colours: the core's own model of the PC
+// set, with 24-bit or palette colours, erasing in the current background or
+// not: the core's own model of the PC
 // screen, the real TerminalScreen, whose bytes run through a VT emulator,
 // and the TranscriptScreen. At every flush the emulated terminal must show
 // what the model shows, cell by cell (glyph and colours), with the cursor
@@ -246,9 +247,10 @@ void RunConsole(FuzzInput& in) {
   TerminalLook look;
   look.characters = kSets[set];
   look.true_colour = (terminal & 0x40) != 0;
+  look.background_erase = (terminal & 0x10) == 0;
   FakeScreen model;
   VtEmulator vt(large_terminal ? 100 : 80, large_terminal ? 30 : 25,
-                kEncodings[set]);
+                kEncodings[set], look.background_erase);
   CheckedScreens screens(model, vt, look);
   ScriptedKeyboard keyboard;
   FakeChild child(screens, in);

@@ -23,10 +23,12 @@ int ToInt(const std::string& digits) {
 
 }  // namespace
 
-VtEmulator::VtEmulator(int columns, int rows, Encoding encoding)
+VtEmulator::VtEmulator(int columns, int rows, Encoding encoding,
+                       bool background_erase)
     : columns_(columns),
       rows_(rows),
       encoding_(encoding),
+      background_erase_(background_erase),
       cells_(static_cast<size_t>(columns * rows)),
       changed_(static_cast<size_t>(rows), false),
       margin_bottom_(rows) {}
@@ -462,8 +464,10 @@ void VtEmulator::Erase(int row, int first_column, int last_column) {
   for (int column = first_column; column <= last_column; ++column) {
     Cell& cell = cells_[(row - 1) * columns_ + (column - 1)];
     cell.code_point = ' ';
-    cell.foreground = rendition_.foreground;
-    cell.background = rendition_.background;
+    cell.foreground =
+        background_erase_ ? rendition_.foreground : kDefaultColour;
+    cell.background =
+        background_erase_ ? rendition_.background : kDefaultColour;
     cell.other_rendition = false;
   }
 }

@@ -36,7 +36,10 @@ class VtEmulator {
   // which the program sends none.
   enum class Encoding : uint8_t { kUtf8, kLatin1, kLatin9, kAscii };
 
-  VtEmulator(int columns, int rows, Encoding encoding = Encoding::kUtf8);
+  // `background_erase`: erasing and scrolling fill cells in the current
+  // background, as most terminals do; else in the default colours.
+  VtEmulator(int columns, int rows, Encoding encoding = Encoding::kUtf8,
+             bool background_erase = true);
 
   void Feed(const std::string& bytes, Source source);
 
@@ -98,6 +101,7 @@ class VtEmulator {
   int columns_;
   int rows_;
   Encoding encoding_;
+  bool background_erase_;
   // ESC ( 0 chose the line-drawing set for 0x5F-0x7E; ESC ( B left it.
   bool line_drawing_ = false;
   std::vector<Cell> cells_;
