@@ -1,8 +1,5 @@
 #include "platform/posix/charset.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include "platform/posix/cp437.h"
 
 namespace morvelin {
@@ -147,11 +144,6 @@ CharacterSet CharacterSetNamed(const char* codeset) {
   if (Equal(name, "iso88591")) return CharacterSet::kLatin1;
   if (Equal(name, "iso885915")) return CharacterSet::kLatin9;
   return CharacterSet::kAscii;
-}
-
-CharacterSet CharacterSetOfLocale() {
-  if (setlocale(LC_CTYPE, "") == nullptr) return CharacterSet::kAscii;
-  return CharacterSetNamed(nl_langinfo(CODESET));
 }
 
 SingleByteGlyph SingleByteGlyphOf(CharacterSet set, uint8_t cp437) {

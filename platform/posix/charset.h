@@ -24,10 +24,6 @@ enum class CharacterSet : uint8_t {
 // (case, "-" and "_" left out: "utf8", "iso88591") are the same set.
 CharacterSet CharacterSetNamed(const char* codeset);
 
-// The set of the locale the environment names for LC_CTYPE: sets that
-// locale for the whole program (setlocale(LC_CTYPE, "")), which stays in it.
-CharacterSet CharacterSetOfLocale();
-
 // Writes CP437 glyphs in a character set. UTF-8 writes every glyph; the
 // single-byte sets write a glyph as the set's own character where it has
 // one, line and box glyphs through the terminal's DEC Special Graphics

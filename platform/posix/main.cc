@@ -3,6 +3,8 @@
 // terminal back however the program ends.
 
 #include <errno.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -43,6 +45,13 @@ bool TerminalIsLargeEnough(int fd) {
                static_cast<unsigned>(size.ws_col),
                static_cast<unsigned>(size.ws_row), kNeededColumns, kNeededRows);
   return false;
+}
+
+// The set of the locale the environment names for LC_CTYPE: sets that
+// locale for the whole program (setlocale(LC_CTYPE, "")), which stays in it.
+morvelin::CharacterSet CharacterSetOfLocale() {
+  if (setlocale(LC_CTYPE, "") == nullptr) return morvelin::CharacterSet::kAscii;
+  return morvelin::CharacterSetNamed(nl_langinfo(CODESET));
 }
 
 // Without its signal handlers the program could not put the terminal back
@@ -91,7 +100,7 @@ int main(int argc, char** argv) {
   // locale, so it does not load one.
   morvelin::TerminalLook look;
   if (output_on_terminal) {
-    look.characters = morvelin::CharacterSetOfLocale();
+    look.characters = CharacterSetOfLocale();
     look.true_colour = morvelin::PromisesTrueColour(std::getenv("COLORTERM"));
     look.background_erase = morvelin::ErasesInColour(std::getenv("TERM"));
   }

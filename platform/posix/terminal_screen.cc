@@ -131,13 +131,10 @@ void TerminalScreen::ScrollUp(uint8_t top, uint8_t bottom,
     }
     if (margins_ != Margins::kRegion || region_top_ != top ||
         region_bottom_ != bottom) {
-      AppendScrollRegion(&out_, top, bottom);
-      margins_ = Margins::kRegion;
-      region_top_ = top;
-      region_bottom_ = bottom;
-      cursor_known_ = false;  // homed, to the top margin in origin mode
+      SetMarginsAndMoveTo(Margins::kRegion, top, bottom, bottom, 1);
+    } else {
+      MoveTo(bottom, 1);
     }
-    MoveTo(bottom, 1);
     // At the bottom margin the line feed scrolls and the cursor stays.
     out_.push_back('\n');
     if (scroll_fills_row) {
@@ -171,7 +168,7 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
   kept_row_ = assumed.row;
   kept_column_ = assumed.column;
   if (input_ == nullptr || !terminal_answers_) {
-    Write();
+    Write(Look::kSet, true);
     return assumed;
   }
   // Whatever was typed while the child ran is type-ahead, taken in before
@@ -183,8 +180,9 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
   }
   input_->Keep(typed);
   AppendCursorQuery(&out_);
-  // The cursor's look is unknown after the child; the next update sets it.
-  Write(false);
+  // The cursor's look and the margins are unknown after the child; the
+  // next update sets them where they matter.
+  Write(Look::kAsItIs, false);
   CursorReportFilter filter;
   std::string after;
   const long deadline = MillisecondsNow() + kCursorReportWaitMs;
@@ -226,6 +224,10 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
 }
 
 void TerminalScreen::Flush() {
+  // Nothing new to draw: the keyboard's flush right before it waits (a
+  // repaint it brings about is new only to the terminal). A keyboard that
+  // is not the terminal's makes none.
+  const bool before_wait = out_.empty() || input_ == nullptr;
   CatchUp();
   // A child gets the terminal as it is meant to look.
   const bool for_child =
@@ -235,24 +237,26 @@ void TerminalScreen::Flush() {
     return;
   }
   hold_next_flush_ = false;
-  Write();
+  Write(Look::kSet, before_wait);
 }
 
 void TerminalScreen::Finish() {
   hold_next_flush_ = false;
   CatchUp();
   if (margins_ == Margins::kRegion) ResetRegionKeepingCursor();
-  Write();
+  Write(Look::kSet, input_ == nullptr);
 }
 
-void TerminalScreen::Write(bool with_look) {
-  // No scroll region stays behind for a child. While the program waits it
-  // may: a resize or a stop, which could drop it, leads to a repaint.
-  if (margins_ == Margins::kRegion && wanted_visible_ &&
+void TerminalScreen::Write(Look look, bool before_wait) {
+  const bool query = look == Look::kAsItIs;
+  // No scroll region stays behind for a child, neither the screen's nor one
+  // an earlier child left. While the program waits the screen's may: a
+  // resize or a stop, which could drop it, leads to a repaint.
+  if (!query && margins_ != Margins::kWhole && wanted_visible_ &&
       wanted_shape_ == CursorShape::kNormal) {
     ResetRegionKeepingCursor();
   }
-  if (with_look) ApplyCursorLook();
+  if (!query) ApplyCursorLook(before_wait);
   if (out_.empty()) return;
   // Nothing can be done about a terminal that is gone; the keyboard sees
   // the hangup.
@@ -363,33 +367,117 @@ void TerminalScreen::RepaintRow(unsigned row) {
 
 void TerminalScreen::MoveTo(unsigned row, unsigned column) {
   if (cursor_known_ && cursor_row_ == row && cursor_column_ == column) return;
-  // Margins a child may have left are reset at the first move after it
-  // (three bytes, and the cursor is placed absolutely anyway), so that later
-  // moves to the next row can be a CR LF.
-  if (margins_ == Margins::kUnknown && line_moves_exact_) {
-    ResetMargins();
-    if (row == 1 && column == 1) return;
+  // Margins a child may have left are reset at the first move after it:
+  // from then on line feeds and moves up and down are exact, and the next
+  // child finds none. The cursor is placed then anyway, so the reset costs
+  // three bytes.
+  if (margins_ == Margins::kUnknown) {
+    SetMarginsAndMoveTo(Margins::kWhole, 0, 0, row, column);
+    return;
   }
-  std::string absolute;
-  AppendCursorPosition(&absolute, row, column);
-  std::string relative;
-  if (cursor_known_) {
-    if (row == cursor_row_) {
-      if (column == 1 && line_moves_exact_) {
-        relative = "\r";
-      } else if (column > cursor_column_) {
-        AppendCursorForward(&relative, column - cursor_column_);
-      } else {
-        AppendCursorBackward(&relative, cursor_column_ - column);
+  out_.append(ShortestMove(cursor_known_, cursor_row_, cursor_column_, margins_,
+                           row, column));
+  cursor_known_ = true;
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+std::string TerminalScreen::ShortestMove(bool known, unsigned from_row,
+                                         unsigned from_column, Margins margins,
+                                         unsigned row, unsigned column) const {
+  std::string best;
+  AppendCursorPosition(&best, row, column);
+  if (!known) return best;
+  if (from_row == row && from_column == column) return "";
+  const auto consider = [&best](const std::string& bytes) {
+    if (bytes.size() < best.size()) best = bytes;
+  };
+  // Within the target row, from column `at`.
+  const auto along = [this, column](unsigned at, std::string bytes) {
+    if (at == column) return bytes;
+    if (column == 1 && line_moves_exact_) return bytes + "\r";
+    std::string forward = bytes;
+    std::string back = bytes;
+    if (column > at) {
+      AppendCursorForward(&forward, column - at);
+      return forward;
+    }
+    AppendCursorBackward(&back, at - column);
+    if (line_moves_exact_) {
+      forward += "\r";
+      AppendCursorForward(&forward, column - 1);
+      if (forward.size() < back.size()) return forward;
+    }
+    return back;
+  };
+  if (row == from_row) {
+    consider(along(from_column, ""));
+    return best;
+  }
+  // Relative moves up and down stop at a margin they meet, and a line feed
+  // on the bottom margin scrolls; the terminal's own margins are at row 25
+  // or below. Unknown margins allow neither.
+  const bool whole = margins == Margins::kWhole;
+  const bool region = margins == Margins::kRegion;
+  if (row > from_row) {
+    const unsigned rows = row - from_row;
+    const bool meets_bottom =
+        region && from_row <= region_bottom_ && row > region_bottom_;
+    if ((whole || region) && !meets_bottom) {
+      std::string down;
+      AppendCursorDown(&down, rows);
+      consider(along(from_column, down));
+      // Nor does a line feed meet the bottom margin. From column 1 it ends
+      // in column 1 whatever the terminal's output processing adds to it (a
+      // CR, with ONLCR).
+      if (from_column == 1 || line_moves_exact_) {
+        std::string feeds = from_column == 1 ? "" : "\r";
+        feeds.append(rows, '\n');
+        consider(along(1, feeds));
       }
-    } else if (row == cursor_row_ + 1 && row <= kRows && column == 1 &&
-               line_moves_exact_ && LineFeedOnlyMovesDown()) {
-      relative = "\r\n";
+    }
+  } else {
+    const bool meets_top =
+        region && from_row >= region_top_ && row < region_top_;
+    if ((whole || region) && !meets_top) {
+      std::string up;
+      AppendCursorUp(&up, from_row - row);
+      consider(along(from_column, up));
     }
   }
-  out_.append(!relative.empty() && relative.size() < absolute.size()
-                  ? relative
-                  : absolute);
+  return best;
+}
+
+void TerminalScreen::SetMarginsAndMoveTo(Margins margins, unsigned top,
+                                         unsigned bottom, unsigned row,
+                                         unsigned column) {
+  std::string set;
+  if (margins == Margins::kRegion) {
+    AppendScrollRegion(&set, top, bottom);
+  } else {
+    AppendResetScrollRegion(&set);
+  }
+  // Setting margins homes the cursor: to row 1, column 1 when they are the
+  // whole terminal's, to the top margin in origin mode otherwise. DECSC and
+  // DECRC around them keep a known cursor where it was instead (and the
+  // rendition, which is the one saved), where that makes the move shorter.
+  const bool whole = margins == Margins::kWhole;
+  margins_ = margins;
+  region_top_ = top;
+  region_bottom_ = bottom;
+  std::string homed = set;
+  homed += whole ? ShortestMove(true, 1, 1, margins, row, column)
+                 : ShortestMove(false, 0, 0, margins, row, column);
+  if (cursor_known_) {
+    std::string kept;
+    AppendSaveCursor(&kept);
+    kept += set;
+    AppendRestoreCursor(&kept);
+    kept +=
+        ShortestMove(true, cursor_row_, cursor_column_, margins, row, column);
+    if (kept.size() < homed.size()) homed = kept;
+  }
+  out_ += homed;
   cursor_known_ = true;
   cursor_row_ = row;
   cursor_column_ = column;
@@ -447,20 +535,6 @@ void TerminalScreen::BlankRow(unsigned row, Attribute attribute) {
   AppendEraseCharacters(&out_, kColumns);
 }
 
-bool TerminalScreen::LineFeedOnlyMovesDown() const {
-  // Below row 25 is the terminal's last row at the earliest, so a line feed
-  // from above it scrolls only at a bottom margin the screen set.
-  switch (margins_) {
-    case Margins::kWhole:
-      return true;
-    case Margins::kRegion:
-      return cursor_row_ != region_bottom_;
-    case Margins::kUnknown:
-      break;
-  }
-  return false;
-}
-
 void TerminalScreen::ResetMargins() {
   AppendResetScrollRegion(&out_);
   margins_ = Margins::kWhole;
@@ -472,26 +546,21 @@ void TerminalScreen::ResetMargins() {
 }
 
 void TerminalScreen::ResetRegionKeepingCursor() {
-  // DECSC and DECRC around the reset keep the cursor (and the rendition,
-  // which is the one saved) in seven bytes; a known cursor may be placed
-  // back for less.
-  std::string back;
-  if (cursor_known_) AppendCursorPosition(&back, cursor_row_, cursor_column_);
-  if (!cursor_known_ || back.size() > 4) {
-    AppendSaveCursor(&out_);
-    AppendResetScrollRegion(&out_);
-    AppendRestoreCursor(&out_);
-    margins_ = Margins::kWhole;
+  if (cursor_known_) {
+    SetMarginsAndMoveTo(Margins::kWhole, 0, 0, cursor_row_, cursor_column_);
     return;
   }
-  const unsigned row = cursor_row_;
-  const unsigned column = cursor_column_;
-  ResetMargins();
-  MoveTo(row, column);
+  // An unknown cursor stays where it is with DECSC and DECRC.
+  AppendSaveCursor(&out_);
+  AppendResetScrollRegion(&out_);
+  AppendRestoreCursor(&out_);
+  margins_ = Margins::kWhole;
 }
 
-void TerminalScreen::ApplyCursorLook() {
+void TerminalScreen::ApplyCursorLook(bool before_wait) {
   if (!wanted_visible_) {
+    // Until the program waits, the cursor may stay as the terminal has it.
+    if (!before_wait) return;
     if (!visibility_known_ || visible_) AppendHideCursor(&out_);
   } else {
     if (!shape_known_ || shape_ != wanted_shape_) {

@@ -45,11 +45,20 @@ bool PromisesTrueColour(const char* colorterm);
 // changes, each move in its shortest exact form; scrolls share one scroll
 // region, which stays while the program waits and is gone before a child
 // runs. Whatever a child program may have changed is taken as unknown
-// after it. The cursor's shape and visibility are set at the end of each
-// write, as the console last asked for them: the terminal shows the screen
-// between writes, and every update is one write, so a cursor hidden while an
-// update draws and shown again after it needs no bytes at all. Keys that
-// came in one read make one update (HoldNextFlush).
+// after it and set again where it first matters: the margins at the first
+// move (before any line feed or relative move up or down could meet one a
+// child left) or as the window's region at the first scroll, and before
+// the next child in any case; the colours, from a reset, before the first
+// cell drawn; the cursor's look at the end of the write. The cursor's shape and
+// visibility are set at the end of each write, as the console last asked for
+// them: the terminal shows the screen between writes, and every update is one
+// write, so a cursor hidden while an update draws and shown again after it
+// needs no bytes at all. A hidden cursor matters only while the program waits
+// for a key: with the keyboard on the terminal (a TerminalInput given), the
+// cursor is hidden only by the flush the keyboard makes right before it
+// waits, the one with nothing new to draw; until then it may stay shown,
+// and a child or the line editor that shows it again costs nothing. Keys
+// that came in one read make one update (HoldNextFlush).
 //
 // The screen also keeps what the program has drawn, the 80 x 25 cells with
 // their colours, and the cursor, so that it can paint it all again: after
@@ -120,19 +129,31 @@ class TerminalScreen final : public Screen {
   };
   static constexpr Attribute kDefaultAttribute = 0xFF;
 
-  void Write(bool with_look = true);
+  // The scrolling margins: unknown after a child, the whole terminal's, or
+  // a scroll region the screen set (kept while the program waits, reset
+  // before a child runs and at the end).
+  enum class Margins : uint8_t { kUnknown, kWhole, kRegion };
+
+  // The composed bytes in one write, with the cursor's look set at its end
+  // (a hidden cursor only `before_wait`) or, for a cursor query, as it is.
+  enum class Look : uint8_t { kSet, kAsItIs };
+  void Write(Look look, bool before_wait);
   void Repaint();
   void RepaintRow(unsigned row);
   void WaitWhileTooSmall();
   void AppendGlyphs(const uint8_t* glyphs, unsigned count);
   void MoveTo(unsigned row, unsigned column);
+  std::string ShortestMove(bool known, unsigned from_row, unsigned from_column,
+                           Margins margins, unsigned row,
+                           unsigned column) const;
+  void SetMarginsAndMoveTo(Margins margins, unsigned top, unsigned bottom,
+                           unsigned row, unsigned column);
   void UseColours(Attribute attribute);
   void UseDefaultBackground();
   void BlankRow(unsigned row, Attribute attribute);
-  bool LineFeedOnlyMovesDown() const;
   void ResetMargins();
   void ResetRegionKeepingCursor();
-  void ApplyCursorLook();
+  void ApplyCursorLook(bool before_wait);
 
   int fd_;
   TerminalInput* input_;
@@ -159,10 +180,6 @@ class TerminalScreen final : public Screen {
   bool rendition_known_ = false;
   int foreground_ = kDefaultColour;
   int background_ = kDefaultColour;
-  // The scrolling margins: unknown after a child, the whole terminal's, or
-  // a scroll region the screen set during the current update (kept for the
-  // update's next scroll, reset before its write goes out).
-  enum class Margins : uint8_t { kUnknown, kWhole, kRegion };
   Margins margins_ = Margins::kUnknown;
   unsigned region_top_ = 0;
   unsigned region_bottom_ = 0;

@@ -46,6 +46,14 @@ void AppendCursorBackward(std::string* out, unsigned count) {
   AppendCountSequence(out, count, 'D');
 }
 
+void AppendCursorDown(std::string* out, unsigned count) {
+  AppendCountSequence(out, count, 'B');
+}
+
+void AppendCursorUp(std::string* out, unsigned count) {
+  AppendCountSequence(out, count, 'A');
+}
+
 unsigned SgrForeground(uint8_t pc_colour) {
   return (pc_colour < 8 ? 30u : 90u) + kAnsiOfPc[pc_colour & 7];
 }

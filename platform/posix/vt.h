@@ -17,6 +17,10 @@ void AppendCursorPosition(std::string* out, unsigned row, unsigned column);
 // CUF / CUB: cursor `count` columns right or left within its row.
 void AppendCursorForward(std::string* out, unsigned count);
 void AppendCursorBackward(std::string* out, unsigned count);
+// CUD / CUU: cursor `count` rows down or up within its column; neither goes
+// past a scrolling margin it meets.
+void AppendCursorDown(std::string* out, unsigned count);
+void AppendCursorUp(std::string* out, unsigned count);
 
 // The SGR parameters of PC colours: foreground 30-37 / 90-97, background
 // 40-47; and of the terminal's own default background.

@@ -12,7 +12,12 @@
 #
 # Where the desktop runs a speech server (its socket exists), spd-say speaks
 # through it with the desktop's own voice settings; otherwise espeak-ng (say
-# on macOS) plays the text itself.
+# on macOS) plays the text itself. With neither, MORVELIN's own engine
+# morvelin-speak (on PATH, else beside this script, where the build and the
+# installation put it) speaks it: it reads the CP437 file itself (the awk
+# then only tells whether there is anything to say) and writes a WAV file in
+# a private temporary folder, which the first of pw-play, paplay and aplay
+# that works plays. So speech needs no package at all, only a player.
 #
 # When a text cannot be heard, the script writes what happened and what to
 # do, in a few plain lines, to the state file
@@ -22,11 +27,13 @@
 # Settings (environment, read by this script only):
 #   MORVELIN_WAV_DIR     write each text to the next free NNNN.wav (0001.wav,
 #                        0002.wav, ...) in this folder instead of playing it,
-#                        always with espeak-ng; an empty text, or one the
-#                        engine fails on, gives a WAV with no samples, so the
-#                        files stay one per text, in order
+#                        always with espeak-ng (where it is missing: say, else
+#                        morvelin-speak); an empty text, or one the engine
+#                        fails on, gives a WAV with no samples, so the files
+#                        stay one per text, in order
 #   MORVELIN_VOICE       the voice (espeak-ng -v, or say -v on macOS); the
-#                        speech server keeps the desktop's voice
+#                        speech server keeps the desktop's voice, and
+#                        morvelin-speak has only its own
 #   MORVELIN_READER_LOG  file to append diagnostics to
 set -u
 
@@ -105,15 +112,17 @@ write_silent_wav() {
 }
 
 # Runs ENGINE ARGS... on the converted text, the engine's output going to
-# $engine_output (default: the log); its standard error lands in $errors and
-# in the log, its status in $status, and $spoken says whether it ran at all
-# (an empty text starts no engine).
+# $engine_output (default: the log); with engine_input=none the engine reads
+# the speech file itself and gets nothing on its standard input. Its standard
+# error lands in $errors and in the log, its status in $status, and $spoken
+# says whether it ran at all (an empty text starts no engine).
 run_engine() {
   spoken=no
   errors=$(
     {
       LC_ALL=C awk -v guard="${guard:-0}" -- "$to_utf8" "$speech_file" | {
         read -r _ || exit 200
+        [ "${engine_input:-}" != none ] || exec </dev/null
         if [ -n "${engine_output:-}" ]; then
           exec "$@" >"$engine_output" 3>&-
         fi
@@ -126,10 +135,22 @@ run_engine() {
     status=0
     return
   fi
-  # An engine ended by a signal was stopped on purpose (Ctrl-C): nothing to
-  # note, and no other engine to try.
-  [ "$status" -le 128 ] || exit 0
   spoken=yes
+  take_result
+}
+
+# Runs a sound player on a WAV file, with the outcome left as run_engine
+# leaves it.
+run_player() {
+  errors=$({ "$@" </dev/null >&3 3>&-; } 2>&1)
+  status=$?
+  take_result
+}
+
+take_result() {
+  # A program ended by a signal was stopped on purpose (Ctrl-C): nothing to
+  # note, and no other engine or player to try.
+  [ "$status" -le 128 ] || exit 0
   [ -z "$errors" ] || printf '%s\n' "$errors"
   reason=${errors%"$newline"}
   reason=${reason##*"$newline"}
@@ -151,6 +172,17 @@ find_program() {
   return 1
 }
 
+# Like find_program, for morvelin-speak, which is also looked for beside this
+# script (never in the current folder, which PATH alone may name).
+find_own_engine() {
+  find_program morvelin-speak && return 0
+  case $0 in
+    */*) found=${0%/*}/morvelin-speak ;;
+    *) return 1 ;;
+  esac
+  [ -f "$found" ] && [ -x "$found" ]
+}
+
 if [ ! -r "$speech_file" ]; then
   complain "no readable $speech_file in $PWD"
   exit 0
@@ -168,18 +200,21 @@ if [ -z "$wav_dir" ] && [ -n "${XDG_RUNTIME_DIR:-}" ] &&
     [ "$spoken" = no ] || speech_was_heard
     exit 0
   fi
-  complain "spd-say failed (status $status); trying espeak-ng"
+  complain "spd-say failed (status $status); trying the other engines"
 fi
 
 if find_program espeak-ng; then
   engine=espeak-ng
 elif find_program say; then
   engine=say
+elif find_own_engine; then
+  engine=morvelin-speak engine_input=none
 else
   record_problem "the texts were not read aloud: neither espeak-ng nor say is on PATH" \
     "install espeak-ng to hear them (sudo apt-get install espeak-ng)"
   exit 0
 fi
+engine_path=$found
 
 # Claims the WAV after the highest-numbered NNNN.wav in the folder
 # (noclobber makes the claim atomic) and leaves its path in $wav.
@@ -212,8 +247,9 @@ claim_wav() {
 
 # Says why the engine did not make speech of a text.
 record_engine_failure() {
-  case $errors in
-    *[Vv]oice*)
+  case $engine/$errors in
+    morvelin-speak/*) ;;
+    */*[Vv]oice*)
       if [ -n "$voice" ]; then
         record_problem "the texts were not read aloud: $engine does not know the voice MORVELIN_VOICE=$voice ($reason)" \
           "pick a voice from \`espeak-ng --voices\` (for instance MORVELIN_VOICE=en-gb), or unset MORVELIN_VOICE"
@@ -230,6 +266,61 @@ record_engine_failure() {
     "see \`$engine --help\`, or set MORVELIN_READER_LOG to a file to collect what it says"
 }
 
+speech_folder=
+# shellcheck disable=SC2317 # run by the traps
+remove_speech_folder() {
+  if [ -n "$speech_folder" ]; then
+    rm -rf -- "$speech_folder"
+  fi
+  speech_folder=
+}
+
+# morvelin-speak's WAV file, played by the first player that works: a player
+# can be installed while its sound server is not running. The file lives in
+# a private folder that goes however the script ends.
+speak_with_own_engine() {
+  set --
+  for player in pw-play paplay aplay; do
+    if find_program "$player"; then
+      set -- "$@" "$found"
+    fi
+  done
+  if [ "$#" -eq 0 ]; then
+    # An empty text needs no player either.
+    LC_ALL=C awk -- "$to_utf8" "$speech_file" | { read -r _; } || return 0
+    record_problem "the texts were not heard: espeak-ng is missing, and none of pw-play, paplay, aplay is on PATH to play the speech of morvelin-speak" \
+      "install espeak-ng (sudo apt-get install espeak-ng) or one of those players (sudo apt-get install pipewire-bin, pulseaudio-utils or alsa-utils), or set MORVELIN_WAV_DIR to a folder to write WAV files instead"
+    return
+  fi
+  trap remove_speech_folder EXIT
+  for signal in HUP INT QUIT TERM ALRM USR1 USR2; do
+    # Then ends by that signal, as it would have without the trap.
+    # shellcheck disable=SC2064 # the signal's name goes in now
+    trap "remove_speech_folder; trap - $signal; kill -$signal \$\$" "$signal"
+  done
+  if ! speech_folder=$(mktemp -d "${TMPDIR:-/tmp}/morvelin.XXXXXX"); then
+    record_problem "the texts were not heard: no folder for the speech of morvelin-speak could be made in ${TMPDIR:-/tmp}" \
+      "set TMPDIR to a folder you can write to, or set MORVELIN_WAV_DIR to a folder to write WAV files instead"
+    return
+  fi
+  wav=$speech_folder/speech.wav
+  run_engine "$engine_path" "$speech_file" --wav "$wav"
+  [ "$spoken" = yes ] || return 0
+  if [ "$status" -ne 0 ] || [ ! -s "$wav" ]; then
+    record_engine_failure
+    return
+  fi
+  for player; do
+    run_player "$player" "$wav"
+    if [ "$status" -eq 0 ]; then
+      speech_was_heard
+      return
+    fi
+  done
+  record_problem "the texts were not heard: ${player##*/} could not play them, there is no sound device or sound server${reason:+ ($reason)}" \
+    "check the sound settings, or set MORVELIN_WAV_DIR to a folder to write WAV files instead"
+}
+
 if [ -n "$wav_dir" ]; then
   if { [ ! -d "$wav_dir" ] && ! mkdir -p -- "$wav_dir"; } ||
     ! claim_wav "$wav_dir"; then
@@ -238,11 +329,12 @@ if [ -n "$wav_dir" ]; then
     exit 0
   fi
   case $engine in
-    espeak-ng) run_engine "$found" -b 1 ${voice:+-v "$voice"} -w "$wav" --stdin ;;
+    espeak-ng) run_engine "$engine_path" -b 1 ${voice:+-v "$voice"} -w "$wav" --stdin ;;
     say)
-      run_engine "$found" ${voice:+-v "$voice"} --file-format=WAVE \
+      run_engine "$engine_path" ${voice:+-v "$voice"} --file-format=WAVE \
         --data-format=LEI16@22050 -o "$wav"
       ;;
+    morvelin-speak) run_engine "$engine_path" "$speech_file" --wav "$wav" ;;
   esac
   if [ "$spoken" = no ]; then
     write_silent_wav >"$wav"
@@ -255,9 +347,14 @@ if [ -n "$wav_dir" ]; then
   exit 0
 fi
 
+if [ "$engine" = morvelin-speak ]; then
+  speak_with_own_engine
+  exit 0
+fi
+
 case $engine in
-  espeak-ng) run_engine "$found" -b 1 ${voice:+-v "$voice"} --stdin ;;
-  say) run_engine "$found" ${voice:+-v "$voice"} ;;
+  espeak-ng) run_engine "$engine_path" -b 1 ${voice:+-v "$voice"} --stdin ;;
+  say) run_engine "$engine_path" ${voice:+-v "$voice"} ;;
 esac
 if [ "$spoken" = no ]; then
   exit 0

@@ -88,8 +88,16 @@ TEST_F(TerminalScreenTest, EachMoveTakesItsShortestExactForm) {
       {{3, 2}, {3, 60}, "\x1b[58C"},
       {{3, 10}, {4, 1}, "\r\n"},
       {{24, 80}, {25, 1}, "\r\n"},
-      {{3, 10}, {5, 1}, "\x1b[5H"},
-      {{3, 10}, {4, 10}, "\x1b[4;10H"},
+      {{3, 10}, {5, 1}, "\r\n\n"},
+      {{3, 1}, {4, 1}, "\n"},
+      {{3, 1}, {6, 1}, "\n\n\n"},
+      {{3, 1}, {9, 1}, "\x1b[9H"},
+      {{3, 10}, {4, 10}, "\x1b[B"},
+      {{3, 10}, {23, 10}, "\x1b[20B"},
+      {{3, 10}, {4, 12}, "\x1b[4;12H"},
+      {{12, 70}, {3, 70}, "\x1b[9A"},
+      {{12, 70}, {12, 5}, "\x1b[65D"},
+      {{12, 75}, {12, 2}, "\r\x1b[C"},
       {{3, 10}, {2, 1}, "\x1b[2H"},
       {{9, 9}, {1, 1}, "\x1b[H"},
       {{9, 9}, {1, 7}, "\x1b[;7H"},
@@ -134,7 +142,7 @@ TEST_F(TerminalScreenTest, ColumnEightyNeverLeavesTheCursorToChance) {
 
 TEST_F(TerminalScreenTest, BlankRowsEraseWithinEightyColumns) {
   screen_->BlankRows(5, 7, kGreyOnBlue);
-  EXPECT_EQ(Take(), "\x1b[5H\x1b[37;44m\x1b[80X\r\n\x1b[80X\r\n\x1b[80X");
+  EXPECT_EQ(Take(), "\x1b[5H\x1b[37;44m\x1b[80X\n\x1b[80X\n\x1b[80X");
 }
 
 TEST_F(TerminalScreenTest, ScrollIsARealScrollInTheDefaultBackground) {
@@ -165,10 +173,15 @@ TEST_F(TerminalScreenTest, ScrollRegionStaysUntilAChildOrTheEnd) {
             "8\x1b[ q\x1b[?25h");
   screen_->HideCursor();
   Take();
+  // Setting it again keeps the known cursor by DECSC and DECRC where that
+  // is shorter than placing it again.
   screen_->ScrollUp(5, 25, kGreyOnBlue);
   screen_->PlaceCursor({1, 1});
   screen_->Finish();
-  EXPECT_EQ(Take(), "\x1b[49m\x1b[5;25r\x1b[25H\n\x1b[44m\x1b[80X\x1b[H\x1b[r");
+  EXPECT_EQ(Take(),
+            "\x1b[49m\x1b"
+            "7\x1b[5;25r\x1b"
+            "8\n\x1b[44m\x1b[80X\x1b[H\x1b[r");
 }
 
 TEST_F(TerminalScreenTest, ScrollsShareTheirRegion) {
@@ -188,8 +201,16 @@ TEST_F(TerminalScreenTest, ScrollsShareTheirRegion) {
   screen_->PlaceCursor({24, 5});
   screen_->PlaceCursor({25, 1});
   EXPECT_EQ(Take(),
-            "\x1b[49m\x1b[5;24r\x1b[24H\n\x1b[44m\x1b[80X\x1b[22;9H\r\n\r\n"
+            "\x1b[49m\x1b[5;24r\x1b[24H\n\x1b[44m\x1b[80X\x1b[22;9H\r\n\n"
             "\x1b[4C\x1b[25H");
+  // Nor does a move up or down go past a margin it would stop at: from
+  // inside the region to above or below it the cursor is placed.
+  screen_->PlaceCursor({6, 3});
+  screen_->PlaceCursor({3, 3});
+  screen_->PlaceCursor({6, 3});
+  screen_->PlaceCursor({25, 3});
+  screen_->PlaceCursor({20, 3});
+  EXPECT_EQ(Take(), "\x1b[6;3H\x1b[3;3H\x1b[3B\x1b[25;3H\x1b[5A");
   // With the cursor unknown (column 80 filled) it is saved around the
   // reset before a child.
   screen_->ScrollUp(5, 24, kGreyOnBlue);
@@ -298,7 +319,7 @@ TEST_F(TerminalScreenTest, RepaintKeepsColourRunsAndWhatWasDrawnMeanwhile) {
   Put(2, 4, "y", kGreyOnBlack);  // composed before the flush: in the cells
   screen_->PlaceCursor({2, 5});
   EXPECT_EQ(Take(),
-            "\x1b[0m\x1b[2J\x1b[r\r\n\x1b[37;44m  \x1b[40mxy"
+            "\x1b[0m\x1b[2J\x1b[r\n\x1b[37;44m  \x1b[40mxy"
             "\x1b[44m\x1b[76X\x1b[?25l");
 }
 
@@ -595,9 +616,10 @@ TEST_F(CursorQueryTest, AnswerIsReadAndKeysAroundItStayTypeAhead) {
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Up}");
   // The terminal's cursor is known now: no move is needed to write there;
   // the colours and the cursor's look, after a child, are set again from
-  // scratch.
+  // scratch, the hidden cursor by the flush before the keyboard waits.
   Put(12, 34, "x");
-  EXPECT_EQ(Take(), "\x1b[;37;44mx\x1b[?25l");
+  EXPECT_EQ(Take(), "\x1b[;37;44mx");
+  EXPECT_EQ(Take(), "\x1b[?25l");
 }
 
 TEST_F(CursorQueryTest, KeysShapedLikeTheAnswerTypedBeforeTheQueryStayKeys) {
@@ -631,13 +653,132 @@ TEST_F(CursorQueryTest, NoAnswerMeansTheAssumedPositionAndNoMoreQueries) {
   EXPECT_EQ(byte, 'q');
   EXPECT_EQ(QueryPacket(), "\x1b[6n");
   Put(4, 2, "x");  // margins, position and colours unknown after a child
-  EXPECT_EQ(Take(), "\x1b[r\x1b[4;2H\x1b[;37;44mx\x1b[?25l");
+  EXPECT_EQ(Take(), "\x1b[r\x1b[4;2H\x1b[;37;44mx");
+  EXPECT_EQ(Take(), "\x1b[?25l");
   // A terminal that did not answer once is not asked again, nor waited for.
   Answer("\x1b[1;1R");
   const CursorPosition next = screen_->ReadCursor({5, 1});
   EXPECT_EQ(next.row, 5);
   EXPECT_EQ(next.column, 1);
   EXPECT_EQ(Take(), "\x1b[?25l");  // no query; the look is set again
+}
+
+// After a child, each piece of what the terminal shows is set again right
+// before it matters, from scratch: whatever the child left (other margins,
+// colours, renditions, a cursor hidden or of another shape) never reaches
+// what the program draws.
+TEST_F(CursorQueryTest, AfterAChildEachPieceOfStateIsSetWhereItFirstMatters) {
+  struct Case {
+    const char* name;
+    const char* answer;
+    void (*act)(TerminalScreen*);
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"a line end: no line feed meets a margin the child left", "\x1b[13;1R",
+       [](TerminalScreen* s) {
+         s->PlaceCursor({14, 1});
+       },
+       "\x1b[r\x1b[14H"},
+      {"a move up: neither", "\x1b[13;1R",
+       [](TerminalScreen* s) {
+         s->PlaceCursor({12, 1});
+       },
+       "\x1b[r\x1b[12H"},
+      {"a scroll at the window's last row: only the window scrolls, the "
+       "cursor kept around its region",
+       "\x1b[25;1R", [](TerminalScreen* s) { s->ScrollUp(5, 25, kGreyOnBlue); },
+       "\x1b[0m\x1b"
+       "7\x1b[5;25r\x1b"
+       "8\n\x1b[37;44m\x1b[80X"},
+      {"the first cell drawn: the colours from a reset", "\x1b[12;34R",
+       [](TerminalScreen* s) {
+         const uint8_t glyph = 'x';
+         s->PutGlyphs(12, 34, &glyph, 1, kGreyOnBlue);
+       },
+       "\x1b[;37;44mx"},
+      {"the next child, with no move before it: whole margins for it",
+       "\x1b[13;1R",
+       [](TerminalScreen* s) {
+         s->PlaceCursor({13, 1});
+         s->ShowCursor(CursorShape::kNormal);
+       },
+       "\x1b"
+       "7\x1b[r\x1b"
+       "8\x1b[ q\x1b[?25h"},
+      {"the line editor's wait: its shape, and shown", "\x1b[14;5R",
+       [](TerminalScreen* s) {
+         s->PlaceCursor({14, 5});
+         s->ShowCursor(CursorShape::kUnderline);
+       },
+       "\x1b[3 q\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    screen_->ShowCursor(CursorShape::kNormal);
+    Take();
+    Answer(c.answer);
+    screen_->ReadCursor({1, 1});
+    EXPECT_EQ(QueryPacket(), "\x1b[6n") << c.name;
+    screen_->HideCursor();
+    c.act(screen_);
+    EXPECT_EQ(Take(), c.bytes) << c.name;
+  }
+}
+
+// With the keyboard on the terminal, a hidden cursor is hidden only by the
+// flush with nothing new to draw, the one the keyboard makes before it
+// waits: the cursor hidden after Enter and shown again for the reader
+// costs no bytes.
+TEST_F(CursorQueryTest, HiddenCursorIsHiddenOnlyForAWait) {
+  struct Step {
+    const char* name;
+    void (*act)(TerminalScreen*);
+    const char* bytes;
+  };
+  const Step steps[] = {
+      {"the prompt waits",
+       [](TerminalScreen* s) {
+         const uint8_t prompt[] = {':', '-', ')', ' '};
+         s->PutGlyphs(11, 1, prompt, 4, kGreyOnBlue);
+         s->ShowCursor(CursorShape::kUnderline);
+       },
+       "\x1b[11H\x1b[37;44m:-) \x1b[3 q\x1b[?25h"},
+      {"Enter: the echo, the cursor no longer wanted",
+       [](TerminalScreen* s) {
+         s->HideCursor();
+         const uint8_t echo[] = {'(', '-', ':', ' '};
+         s->PutGlyphs(12, 1, echo, 4, kGreyOnBlue);
+       },
+       "\r\n(-: "},
+      {"the reader: its shape, shown already",
+       [](TerminalScreen* s) {
+         s->PlaceCursor({13, 1});
+         s->ShowCursor(CursorShape::kNormal);
+       },
+       "\r\n\x1b[ q"},
+      {"drawn while hidden",
+       [](TerminalScreen* s) {
+         s->HideCursor();
+         const uint8_t glyph = 'x';
+         s->PutGlyphs(13, 1, &glyph, 1, kGreyOnBlue);
+       },
+       "x"},
+      {"the keyboard's flush before its wait", [](TerminalScreen*) {},
+       "\x1b[?25l"},
+      {"and again", [](TerminalScreen*) {}, ""},
+  };
+  for (const Step& step : steps) {
+    step.act(screen_);
+    EXPECT_EQ(Take(), step.bytes) << step.name;
+  }
+  // The keyboard's flush that paints the screen again (after a resize, a
+  // stop) hides it as well: the repaint leaves its look unknown.
+  Put(13, 2, "y");
+  EXPECT_EQ(Take(), "y");
+  screen_->RequestRepaint();
+  const std::string repaint = Take();
+  ASSERT_GT(repaint.size(), 6u);
+  EXPECT_EQ(repaint.substr(repaint.size() - 6), "\x1b[?25l") << repaint;
 }
 
 // The CSI sequences in `out` with a final byte in `finals`, as

@@ -28,6 +28,10 @@ TEST(VtSequencesTest, ExactBytes) {
       {"CUB by one", [](std::string* o) { AppendCursorBackward(o, 1); },
        "\x1b[D"},
       {"CUB", [](std::string* o) { AppendCursorBackward(o, 79); }, "\x1b[79D"},
+      {"CUD by one", [](std::string* o) { AppendCursorDown(o, 1); }, "\x1b[B"},
+      {"CUD", [](std::string* o) { AppendCursorDown(o, 20); }, "\x1b[20B"},
+      {"CUU by one", [](std::string* o) { AppendCursorUp(o, 1); }, "\x1b[A"},
+      {"CUU", [](std::string* o) { AppendCursorUp(o, 24); }, "\x1b[24A"},
       {"SGR list",
        [](std::string* o) {
          const unsigned parameters[] = {kSgrReset, SgrForeground(15),

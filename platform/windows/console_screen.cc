@@ -1,0 +1,196 @@
+#include "platform/windows/console_screen.h"
+
+#include "platform/windows/console_cells.h"
+
+namespace morvelin {
+namespace {
+
+// Cursor heights in percent of the cell: a thin line in overwrite mode, the
+// whole cell in insert mode.
+constexpr DWORD kUnderlineSize = 15;
+constexpr DWORD kBlockSize = 100;
+
+}  // namespace
+
+bool ConsoleScreen::Start() {
+  if (!GetConsoleScreenBufferInfo(output_, &found_)) return false;
+  if (!GetConsoleCursorInfo(output_, &found_cursor_)) {
+    found_cursor_.dwSize = 25;
+    found_cursor_.bVisible = TRUE;
+  }
+  last_attribute_ = static_cast<Attribute>(found_.wAttributes & 0x7F);
+  started_ = true;
+  return true;
+}
+
+unsigned ConsoleScreen::WindowColumns() const {
+  return static_cast<unsigned>(found_.srWindow.Right - found_.srWindow.Left +
+                               1);
+}
+
+unsigned ConsoleScreen::WindowRows() const {
+  return static_cast<unsigned>(found_.srWindow.Bottom - found_.srWindow.Top +
+                               1);
+}
+
+SHORT ConsoleScreen::BufferRow(uint8_t row) const {
+  return static_cast<SHORT>(found_.srWindow.Top + row - 1);
+}
+
+SHORT ConsoleScreen::BufferColumn(uint8_t column) const {
+  return static_cast<SHORT>(found_.srWindow.Left + column - 1);
+}
+
+bool ConsoleScreen::HasSize(uint8_t columns, uint8_t rows) {
+  return columns_ == columns && rows_ == rows;
+}
+
+void ConsoleScreen::SwitchMode(uint8_t columns, uint8_t rows) {
+  columns_ = columns;
+  rows_ = rows;
+  // The whole window is cleared, in the colours it was found in, as a mode
+  // switch clears the whole screen.
+  const DWORD width = WindowColumns();
+  for (unsigned row = 1; row <= WindowRows(); ++row) {
+    const COORD at = {found_.srWindow.Left,
+                      static_cast<SHORT>(found_.srWindow.Top + row - 1)};
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(output_, L' ', width, at, &done);
+    FillConsoleOutputAttribute(output_, found_.wAttributes, width, at, &done);
+  }
+  wanted_position_ = {1, 1};
+}
+
+void ConsoleScreen::PutGlyphs(uint8_t row, uint8_t column,
+                              const uint8_t* glyphs, uint8_t count,
+                              Attribute attribute) {
+  if (count == 0 || row < 1 || column < 1) return;
+  CHAR_INFO cells[256];
+  for (uint8_t i = 0; i < count; ++i) cells[i] = CellOf(glyphs[i], attribute);
+  const COORD size = {static_cast<SHORT>(count), 1};
+  const COORD from = {0, 0};
+  SMALL_RECT region = {BufferColumn(column), BufferRow(row),
+                       static_cast<SHORT>(BufferColumn(column) + count - 1),
+                       BufferRow(row)};
+  WriteConsoleOutputW(output_, cells, size, from, &region);
+  last_attribute_ = attribute;
+}
+
+void ConsoleScreen::Fill(uint8_t row, uint8_t column, unsigned count,
+                         Attribute attribute) {
+  const COORD at = {BufferColumn(column), BufferRow(row)};
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(output_, L' ', count, at, &done);
+  FillConsoleOutputAttribute(output_, ConsoleAttribute(attribute), count, at,
+                             &done);
+}
+
+void ConsoleScreen::BlankRows(uint8_t top, uint8_t bottom,
+                              Attribute attribute) {
+  for (unsigned row = top; row <= bottom; ++row) {
+    Fill(static_cast<uint8_t>(row), 1, columns_, attribute);
+  }
+  last_attribute_ = attribute;
+}
+
+void ConsoleScreen::ScrollUp(uint8_t top, uint8_t bottom, Attribute attribute) {
+  if (top >= bottom) {
+    BlankRows(top, bottom, attribute);
+    return;
+  }
+  const SMALL_RECT moved = {BufferColumn(1), BufferRow(top + 1),
+                            BufferColumn(columns_), BufferRow(bottom)};
+  const SMALL_RECT window = {BufferColumn(1), BufferRow(top),
+                             BufferColumn(columns_), BufferRow(bottom)};
+  const COORD destination = {BufferColumn(1), BufferRow(top)};
+  CHAR_INFO blank = CellOf(' ', attribute);
+  // The bottom row, left behind by the move, is filled with the blank.
+  ScrollConsoleScreenBufferW(output_, &moved, &window, destination, &blank);
+  last_attribute_ = attribute;
+}
+
+void ConsoleScreen::PlaceCursor(CursorPosition position) {
+  wanted_position_ = position;
+}
+
+void ConsoleScreen::ShowCursor(CursorShape shape) {
+  wanted_visible_ = true;
+  wanted_shape_ = shape;
+}
+
+void ConsoleScreen::HideCursor() { wanted_visible_ = false; }
+
+void ConsoleScreen::Beep() {
+  static const char kBell = '\a';
+  DWORD written = 0;
+  WriteConsoleA(output_, &kBell, 1, &written, nullptr);
+}
+
+CursorPosition ConsoleScreen::ReadCursor(CursorPosition assumed) {
+  CONSOLE_SCREEN_BUFFER_INFO now = {};
+  if (!GetConsoleScreenBufferInfo(output_, &now)) return assumed;
+  shown_known_ = false;  // a child may have moved or reshaped it
+  const int row = now.dwCursorPosition.Y - found_.srWindow.Top + 1;
+  const int column = now.dwCursorPosition.X - found_.srWindow.Left + 1;
+  auto clamp = [](int value, int high) {
+    return static_cast<uint8_t>(value < 1 ? 1 : (value > high ? high : value));
+  };
+  return {clamp(row, rows_ != 0 ? rows_ : 25),
+          clamp(column, columns_ != 0 ? columns_ : 80)};
+}
+
+void ConsoleScreen::Flush() {
+  if (!started_) return;
+  if (!shown_known_ || shown_attribute_ != last_attribute_) {
+    SetConsoleTextAttribute(output_, ConsoleAttribute(last_attribute_));
+    shown_attribute_ = last_attribute_;
+  }
+  const bool look_changes = !shown_known_ ||
+                            shown_visible_ != wanted_visible_ ||
+                            (wanted_visible_ && shown_shape_ != wanted_shape_);
+  // Hidden before it moves, shown after: never a cursor on its way.
+  if (look_changes && !wanted_visible_) {
+    CONSOLE_CURSOR_INFO hidden = found_cursor_;
+    hidden.bVisible = FALSE;
+    SetConsoleCursorInfo(output_, &hidden);
+  }
+  if (!shown_known_ || shown_position_.row != wanted_position_.row ||
+      shown_position_.column != wanted_position_.column) {
+    const COORD at = {BufferColumn(wanted_position_.column),
+                      BufferRow(wanted_position_.row)};
+    SetConsoleCursorPosition(output_, at);
+    shown_position_ = wanted_position_;
+  }
+  if (look_changes && wanted_visible_) {
+    CONSOLE_CURSOR_INFO shown = found_cursor_;
+    shown.bVisible = TRUE;
+    if (wanted_shape_ == CursorShape::kUnderline) shown.dwSize = kUnderlineSize;
+    if (wanted_shape_ == CursorShape::kBlock) shown.dwSize = kBlockSize;
+    SetConsoleCursorInfo(output_, &shown);
+  }
+  shown_visible_ = wanted_visible_;
+  shown_shape_ = wanted_shape_;
+  shown_known_ = true;
+}
+
+void ConsoleScreen::Finish() {
+  if (!started_) return;
+  Flush();
+  CONSOLE_SCREEN_BUFFER_INFO now = {};
+  if (GetConsoleScreenBufferInfo(output_, &now)) {
+    // Only what a child program may have changed is set back.
+    if (now.dwSize.X != found_.dwSize.X || now.dwSize.Y != found_.dwSize.Y) {
+      SetConsoleScreenBufferSize(output_, found_.dwSize);
+    }
+    if (now.srWindow.Left != found_.srWindow.Left ||
+        now.srWindow.Top != found_.srWindow.Top ||
+        now.srWindow.Right != found_.srWindow.Right ||
+        now.srWindow.Bottom != found_.srWindow.Bottom) {
+      SetConsoleWindowInfo(output_, TRUE, &found_.srWindow);
+    }
+  }
+  SetConsoleCursorInfo(output_, &found_cursor_);
+  SetConsoleTextAttribute(output_, found_.wAttributes);
+}
+
+}  // namespace morvelin

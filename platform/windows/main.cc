@@ -1,0 +1,106 @@
+// The program in the Windows console: picks the screen and keyboard that
+// fit where standard input and output go, runs the dialogue, and puts the
+// console back however the dialogue ends.
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "dialogue/driver.h"
+#include "platform/posix/transcript_screen.h"
+#include "platform/windows/child_program.h"
+#include "platform/windows/console_screen.h"
+#include "platform/windows/ctrl_handler.h"
+#include "platform/windows/files.h"
+#include "platform/windows/keyboards.h"
+#include "platform/windows/options.h"
+
+namespace {
+
+constexpr unsigned kNeededColumns = 80;
+constexpr unsigned kNeededRows = 25;
+constexpr int kStandardOutput = 1;
+
+bool IsConsoleHandle(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetConsoleMode(handle, &mode) != 0;
+}
+
+int Refuse(const char* what) {
+  std::fprintf(stderr, "morvelin: %s (error %lu)\n", what,
+               static_cast<unsigned long>(GetLastError()));
+  return morvelin::kExitRefusedToStart;
+}
+
+int RunOnConsole(HANDLE output, HANDLE input, bool keyboard_on_console) {
+  morvelin::ConsoleScreen screen(output);
+  if (!screen.Start()) return Refuse("cannot read the console");
+  if (screen.WindowColumns() < kNeededColumns ||
+      screen.WindowRows() < kNeededRows) {
+    std::fprintf(stderr,
+                 "morvelin: the terminal is %ux%u; it needs at least %ux%u "
+                 "(columns x rows)\n",
+                 screen.WindowColumns(), screen.WindowRows(), kNeededColumns,
+                 kNeededRows);
+    return morvelin::kExitRefusedToStart;
+  }
+  morvelin::ConsoleKeyboard console_keyboard(input);
+  morvelin::RedirectedKeyboard redirected_keyboard(input);
+  const bool on_console = keyboard_on_console && console_keyboard.Start();
+  morvelin::Keyboard& keyboard =
+      on_console ? static_cast<morvelin::Keyboard&>(console_keyboard)
+                 : static_cast<morvelin::Keyboard&>(redirected_keyboard);
+  morvelin::WindowsFileSystem files;
+  morvelin::ChildProgram interpreter(on_console ? &console_keyboard : nullptr);
+  morvelin::Console console(screen, keyboard);
+
+  const int exit_code = morvelin::RunDialogue(console, files, interpreter);
+  screen.Flush();
+  console_keyboard.Finish();
+  screen.Finish();
+  return exit_code;
+}
+
+int RunOnTranscript(HANDLE input) {
+  morvelin::TranscriptScreen screen(kStandardOutput);
+  morvelin::RedirectedKeyboard keyboard(input);
+  morvelin::WindowsFileSystem files;
+  morvelin::ChildProgram interpreter(nullptr);
+  morvelin::Console console(screen, keyboard);
+
+  const int exit_code = morvelin::RunDialogue(console, files, interpreter);
+  screen.Finish();
+  return exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const morvelin::Options options = morvelin::ParseOptions(argc, argv);
+  switch (options.action) {
+    case morvelin::OptionAction::kShowHelp:
+      std::fputs(morvelin::kUsageText, stdout);
+      return std::fflush(stdout) == 0 ? 0 : morvelin::kExitRefusedToStart;
+    case morvelin::OptionAction::kShowVersion:
+      std::fputs(morvelin::kVersionText, stdout);
+      return std::fflush(stdout) == 0 ? 0 : morvelin::kExitRefusedToStart;
+    case morvelin::OptionAction::kRefuse:
+      std::fprintf(stderr,
+                   "morvelin: unknown argument \"%s\" (see morvelin --help)\n",
+                   options.offending);
+      return morvelin::kExitBadArguments;
+    case morvelin::OptionAction::kRunDialogue:
+      break;
+  }
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (!morvelin::InstallCtrlHandler()) {
+    return Refuse("cannot set up Ctrl-C handling");
+  }
+  morvelin::SetCloseAction(&morvelin::RemoveLeftoverFile);
+  return IsConsoleHandle(output)
+             ? RunOnConsole(output, input, IsConsoleHandle(input))
+             : RunOnTranscript(input);
+}

@@ -1,0 +1,50 @@
+@echo off
+rem The reader of MORVELIN for Windows: reads MORVELIN.TMP in the current
+rem folder aloud and prints nothing. readtemp.vbs speaks through the
+rem system's speech (SAPI); where cscript or VBScript is missing, or SAPI
+rem gives no voice, readtemp.ps1 tries PowerShell's System.Speech. Both
+rem scripts stand beside this one.
+rem
+rem Each gets a copy of the text of its own, which it deletes once read:
+rem MORVELIN.TMP itself is the program's again as soon as this returns,
+rem even where a script runs on after that (under wine, cscript is no
+rem console program, and nothing waits for it). The last line the VBScript
+rem prints is "status N", read here to decide on the fallback.
+setlocal
+if not exist MORVELIN.TMP goto done
+call :copy vbs_copy
+if errorlevel 1 goto done
+set "status="
+for /f "tokens=1,2" %%a in ('cscript //nologo "%~dp0readtemp.vbs" "%vbs_copy%" 2^>nul') do if "%%a"=="status" set "status=%%b"
+if "%status%"=="0" goto done
+if "%status%"=="10" goto done
+if defined status goto fallback
+rem Without a status the VBScript did not run, or (under wine only) it runs
+rem on by itself: then it is waited for until it has read its copy.
+reg query HKCU\Software\Wine >nul 2>&1
+if errorlevel 1 goto unread
+set /a tries=0
+:wait
+if not exist "%vbs_copy%" goto done
+set /a tries+=1
+if %tries% gtr 20 goto unread
+ping -n 2 127.0.0.1 >nul 2>&1
+goto wait
+:unread
+del "%vbs_copy%" >nul 2>&1
+:fallback
+call :copy ps_copy
+if errorlevel 1 goto done
+powershell -NoProfile -NonInteractive -ExecutionPolicy Bypass -File "%~dp0readtemp.ps1" "%ps_copy%" >nul 2>&1
+if exist "%ps_copy%" del "%ps_copy%" >nul 2>&1
+goto done
+
+rem Copies MORVELIN.TMP to a new file in the temporary folder, whose name
+rem goes into the variable named %1.
+:copy
+set "%1=%TEMP%\morvelin-%RANDOM%-%RANDOM%.tmp"
+call copy /b /y MORVELIN.TMP "%%%1%%" >nul 2>&1
+goto :eof
+
+:done
+endlocal

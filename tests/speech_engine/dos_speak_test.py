@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""SPEAK.COM in DOSBox, its sound recorded, against the host engine.
+
+DOSBox runs headless with SDL's disk audio driver, which writes DOSBox's
+mixer output (signed 16-bit stereo at 22050 Hz) to a file in real time. Each
+case speaks one text with SPEAK.COM and then an empty text, whose closing
+silence keeps DOSBox running until the last block has reached the file. The
+recording must match morvelin-speak's output for the same text: the same
+duration of sound within 5 % and a correlation of at least 0.9 between the
+10 ms RMS envelopes. STATE.COM, run before and after SPEAK, must find the
+interrupt vectors, the interrupt controllers' masks, the speaker gate and
+the timer's rate as they were.
+
+  dos_speak_test.py --speak-com SPEAK.COM --state-com STATE.COM
+                    --morvelin-speak PATH
+                    --dosbox PATH [--case NAME]... [--keep]
+"""
+
+import argparse
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+# Name: text, SPEAK's options, DOSBox's CPU cycles, least correlation.
+CASES = {
+    "phrase": ("EREHT OLLEH", "", "max", 0.9),
+    "sentence": ("Hello there, how are you? 42.", "", "max", 0.9),
+    # A processor too slow to synthesise while playing: all made first.
+    "slow_processor": ("EREHT OLLEH", "", "3000", 0.9),
+    "pc_speaker": ("EREHT OLLEH", "/P", "max", 0.9),
+}
+
+CONFIG = """\
+[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=4
+[cpu]
+core=normal
+cputype=auto
+cycles={cycles}
+[mixer]
+nosound=false
+rate=22050
+blocksize=1024
+prebuffer=20
+[midi]
+mpu401=none
+mididevice=none
+[sblaster]
+sbtype=sb16
+sbbase=220
+irq=7
+dma=1
+hdma=5
+oplmode=none
+[gus]
+gus=false
+[speaker]
+pcspeaker=true
+pcrate=22050
+tandy=off
+disney=false
+[joystick]
+joysticktype=none
+[dos]
+xms=false
+ems=false
+umb=false
+keyboardlayout=none
+[autoexec]
+@echo off
+mount c "{folder}"
+c:
+SET BLASTER={blaster}
+STATE BEFORE.BIN
+SPEAK {options} TEXT.TXT
+IF ERRORLEVEL 1 ECHO failed >>STATUS.TXT
+IF ERRORLEVEL 3 ECHO no interrupt >>STATUS.TXT
+STATE AFTER.BIN
+SPEAK EMPTY.TXT
+exit
+"""
+
+WINDOW = 0.010  # seconds per envelope value
+
+
+def envelope(samples, rate):
+    """RMS about the mean of each 10 ms, after a light low-pass: the PC
+    speaker's pulses leave a carrier near 11 kHz and a DC level behind."""
+    smooth = [(samples[i] + samples[i + 1] + samples[i + 2] + samples[i + 3]) / 4
+              for i in range(len(samples) - 3)]
+    n = int(rate * WINDOW)
+    values = []
+    for i in range(0, len(smooth) - n + 1, n):
+        window = smooth[i:i + n]
+        mean = sum(window) / n
+        values.append(math.sqrt(sum((x - mean) ** 2 for x in window) / n))
+    return values
+
+
+def sounding(env):
+    """The span from the first to the last run of at least three values
+    above a tenth of the loudest (a lone click is not speech)."""
+    threshold = max(env) / 10 if env else 0
+    runs = []
+    start = None
+    for i, e in enumerate(env + [0]):
+        if e > threshold and start is None:
+            start = i
+        elif e <= threshold and start is not None:
+            if i - start >= 3:
+                runs.append((start, i))
+            start = None
+    return (runs[0][0], runs[-1][1]) if runs else (0, 0)
+
+
+def correlation(a, b):
+    n = min(len(a), len(b))
+    a, b = a[:n], b[:n]
+    ma, mb = sum(a) / n, sum(b) / n
+    cov = sum((x - ma) * (y - mb) for x, y in zip(a, b))
+    va = math.sqrt(sum((x - ma) ** 2 for x in a))
+    vb = math.sqrt(sum((y - mb) ** 2 for y in b))
+    return cov / (va * vb) if va and vb else 0.0
+
+
+def host_envelope(speak, text, folder):
+    path = os.path.join(folder, "host.txt")
+    with open(path, "wb") as f:
+        f.write(text.encode("cp437") + b"\r\n")
+    wav = os.path.join(folder, "host.wav")
+    subprocess.run([speak, path, "--wav", wav], check=True)
+    with wave.open(wav) as w:
+        rate = w.getframerate()
+        data = w.readframes(w.getnframes())
+    return envelope([b - 128 for b in data], rate)
+
+
+def dos_envelope(options, text, speak_options, cycles, folder,
+                 blaster="A220 I7 D1 H5 T6", expect_failure=False):
+    shutil.copy(options.speak_com, os.path.join(folder, "SPEAK.COM"))
+    shutil.copy(options.state_com, os.path.join(folder, "STATE.COM"))
+    with open(os.path.join(folder, "TEXT.TXT"), "wb") as f:
+        f.write(text.encode("cp437") + b"\r\n")
+    with open(os.path.join(folder, "EMPTY.TXT"), "wb") as f:
+        f.write(b"\r\n")
+    config = os.path.join(folder, "dosbox.conf")
+    with open(config, "w") as f:
+        f.write(CONFIG.format(folder=folder, options=speak_options,
+                                cycles=cycles, blaster=blaster))
+    raw = os.path.join(folder, "out.raw")
+    environment = dict(os.environ, SDL_VIDEODRIVER="dummy",
+                       SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
+                       SDL_DISKAUDIODELAY="46", HOME=folder)
+    with open(os.path.join(folder, "dosbox.log"), "wb") as log:
+        subprocess.run([options.dosbox, "-noconsole", "-conf", config],
+                       cwd=folder, env=environment, stdin=subprocess.DEVNULL,
+                       stdout=log, stderr=subprocess.STDOUT, timeout=120,
+                       check=False)
+    # DOSBox opens a redirection even when the IF is false: the file is
+    # always there, the word only on failure.
+    status_path = os.path.join(folder, "STATUS.TXT")
+    status = open(status_path, "rb").read() if os.path.exists(status_path) else b""
+    if expect_failure:
+        if b"no interrupt" not in status:
+            raise AssertionError(f"SPEAK.COM did not end with code 3: {status!r}")
+    elif b"failed" in status:
+        raise AssertionError("SPEAK.COM ended with an error")
+    with open(os.path.join(folder, "BEFORE.BIN"), "rb") as f:
+        before = f.read()
+    with open(os.path.join(folder, "AFTER.BIN"), "rb") as f:
+        after = f.read()
+    if len(before) != 20 or before != after:
+        raise AssertionError(f"machine state changed: {before.hex()} -> {after.hex()}")
+    return capture_envelope(raw)
+
+
+def capture_envelope(raw):
+    """The envelope of the left channel of a DOSBox recording."""
+    with open(raw, "rb") as f:
+        data = f.read()
+    count = len(data) // 4
+    left = struct.unpack(f"<{count * 2}h", data[:count * 4])[0::2]
+    return envelope(left, 22050)
+
+
+def run_wrong_irq(options):
+    """BLASTER names an IRQ the card does not use: SPEAK gives up after a
+    second without the card's interrupt, ends with code 3 and leaves the
+    machine as it found it."""
+    folder = tempfile.mkdtemp(prefix="speak-wrong-irq-")
+    try:
+        dos_envelope(options, "EREHT OLLEH", "", "max", folder,
+                     blaster="A220 I5 D1", expect_failure=True)
+        print("wrong_irq: SPEAK gave up with code 3, state as found")
+        return True
+    except AssertionError as e:
+        print(f"wrong_irq: FAILED: {e} (folder {folder})")
+        options.keep = True
+        return False
+    finally:
+        if not options.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def run_case(options, name):
+    if name == "wrong_irq":
+        return run_wrong_irq(options)
+    text, speak_options, cycles, least = CASES[name]
+    folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
+    try:
+        host = host_envelope(options.morvelin_speak, text, folder)
+        dos = dos_envelope(options, text, speak_options, cycles, folder)
+        h0, h1 = sounding(host)
+        d0, d1 = sounding(dos)
+        host_seconds = (h1 - h0) * WINDOW
+        dos_seconds = (d1 - d0) * WINDOW
+        # The best alignment within a few frames of the onsets.
+        best = max(correlation(host[h0:h1], dos[d0 + lag:d1 + lag])
+                   for lag in range(-3, 4) if d0 + lag >= 0)
+        ratio = dos_seconds / host_seconds if host_seconds else 0
+        print(f"{name}: host {host_seconds:.2f} s, DOS {dos_seconds:.2f} s "
+              f"(ratio {ratio:.3f}) from {d0 * WINDOW:.2f} s into the "
+              f"recording, envelope correlation {best:.3f}")
+        ok = abs(ratio - 1) <= 0.05 and best >= least
+        if not ok:
+            print(f"{name}: FAILED (folder {folder})")
+        return ok
+    finally:
+        if not options.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--speak-com", required=True)
+    parser.add_argument("--morvelin-speak", required=True)
+    parser.add_argument("--state-com", required=True)
+    parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--case", action="append")
+    parser.add_argument("--keep", action="store_true")
+    options = parser.parse_args()
+    if shutil.which(options.dosbox) is None:
+        print("SKIPPED: dosbox is not installed")
+        return 77
+    ok = True
+    for name in options.case or list(CASES) + ["wrong_irq"]:
+        ok = run_case(options, name) and ok
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

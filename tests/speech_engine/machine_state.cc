@@ -1,0 +1,76 @@
+// STATE.COM, for the SPEAK.COM tests: writes what SPEAK must leave as it
+// found it to the file its command tail names: the vectors of the timer,
+// IRQ 5 and IRQ 7 and Ctrl-C, both interrupt controllers' masks, the
+// speaker's gate bits and whether the timer ticks at the BIOS's own rate.
+
+#include <cstdint>
+
+#include "platform/dos/far_memory.h"
+#include "platform/dos/interrupts.h"
+#include "reader/dos/ports.h"
+
+using morvelin::CallDos;
+using morvelin::DataSegment;
+using morvelin::FarAddress;
+using morvelin::FarReadByte;
+using morvelin::GetInterruptVector;
+using morvelin::NearAddress;
+using morvelin::Registers;
+using morvelin::speak::DisableInterrupts;
+using morvelin::speak::EnableInterrupts;
+using morvelin::speak::InByte;
+using morvelin::speak::OutByte;
+
+int main() {
+  char name[64];
+  uint8_t length = FarReadByte(DataSegment(), 0x80);
+  uint8_t n = 0;
+  for (uint8_t i = 0; i < length && n + 1u < sizeof name; ++i) {
+    char c = static_cast<char>(FarReadByte(DataSegment(), 0x81 + i));
+    if (c != ' ' && c != '\r') name[n++] = c;
+  }
+  name[n] = '\0';
+
+  uint8_t record[24];
+  uint8_t at = 0;
+  static const uint8_t kVectors[] = {0x08, 0x0D, 0x0F, 0x23};
+  for (uint8_t vector : kVectors) {
+    FarAddress address = GetInterruptVector(vector);
+    record[at++] = static_cast<uint8_t>(address.offset);
+    record[at++] = static_cast<uint8_t>(address.offset >> 8);
+    record[at++] = static_cast<uint8_t>(address.segment);
+    record[at++] = static_cast<uint8_t>(address.segment >> 8);
+  }
+  record[at++] = InByte(0x21);
+  record[at++] = InByte(0xA1);
+  record[at++] = InByte(0x61) & 0x03;
+  // At the BIOS's rate channel 0 counts down from 65536; at a sample rate it
+  // never shows more than a few hundred.
+  uint16_t highest = 0;
+  for (int i = 0; i < 64; ++i) {
+    DisableInterrupts();
+    OutByte(0x43, 0x00);  // latch channel 0
+    uint16_t count = InByte(0x40);
+    count = static_cast<uint16_t>(count | (InByte(0x40) << 8));
+    EnableInterrupts();
+    if (count > highest) highest = count;
+  }
+  record[at++] = highest > 1000 ? 1 : 0;
+
+  Registers r;
+  r.ax = 0x3C00;
+  r.dx = NearAddress(name);
+  r = CallDos(r);
+  if (r.carry) return 1;
+  Registers w;
+  w.ax = 0x4000;
+  w.bx = r.ax;
+  w.cx = at;
+  w.dx = NearAddress(record);
+  w = CallDos(w);
+  Registers c;
+  c.ax = 0x3E00;
+  c.bx = r.ax;
+  CallDos(c);
+  return w.carry ? 1 : 0;
+}
