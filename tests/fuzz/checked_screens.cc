@@ -285,7 +285,7 @@ CursorPosition CheckedScreens::ReadCursor(CursorPosition assumed) {
   placed_ = false;
   // The cursor still stands where the child left it, inside 80 x 25 or
   // not: that was compared just above.
-  CompareAfterWrite(true);
+  CompareAfterWrite(true, false);
   return read;
 }
 
@@ -325,6 +325,9 @@ void CheckedScreens::BeforeInputWait() {
 }
 
 void CheckedScreens::Flush() {
+  // A flush with nothing new to draw is the one before a wait for a key:
+  // only there must a hidden cursor be hidden.
+  const bool before_wait = terminal_.Pending().empty();
   model_.Flush();
   terminal_.Flush();
   transcript_.Flush();
@@ -340,7 +343,7 @@ void CheckedScreens::Flush() {
     return;
   }
   hold_next_flush_ = false;
-  CompareAfterWrite(false);
+  CompareAfterWrite(false, before_wait);
 }
 
 void CheckedScreens::HoldNextFlush() {
@@ -389,12 +392,12 @@ void CheckedScreens::ChildPrinted(int row, int column, uint8_t glyph,
   MarkChanged(row);
 }
 
-void CheckedScreens::CompareAfterWrite(bool answered_query) {
+void CheckedScreens::CompareAfterWrite(bool answered_query, bool before_wait) {
   PumpTerminal();
   const std::string written = written_;
   written_.clear();
   CompareCells(written, false);
-  if (!answered_query) CompareCursor(written);
+  if (!answered_query) CompareCursor(written, before_wait);
   Require(vt_.bells() == model_.beeps, "one bell for every beep");
   CheckTranscript();
 }
@@ -446,8 +449,12 @@ void CheckedScreens::CompareCells(const std::string& written, bool everything) {
   for (bool& row : changed_) row = false;
 }
 
-void CheckedScreens::CompareCursor(const std::string& written) {
-  if (model_.cursor_visible != vt_.cursor_visible()) {
+void CheckedScreens::CompareCursor(const std::string& written,
+                                   bool before_wait) {
+  // A cursor the console hid may stay shown while the program draws on.
+  const bool shown_while_drawing =
+      !model_.cursor_visible && vt_.cursor_visible() && !before_wait;
+  if (model_.cursor_visible != vt_.cursor_visible() && !shown_while_drawing) {
     InvariantBroken(std::string("the cursor is ") +
                     (vt_.cursor_visible() ? "shown" : "hidden") + " after " +
                     Escaped(written));

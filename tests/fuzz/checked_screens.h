@@ -27,10 +27,12 @@ struct ChildRun {
 // TranscriptScreen. Every flush compares them: the emulated terminal shows
 // what the model shows, cell by cell (glyph and colours, cells never drawn
 // in the terminal's own colours), the cursor where, as and when the model
-// has it, nothing outside the 80 x 25 corner changed, one bell per beep; the
-// terminal got only what it is meant to get (VtEmulator's strict checks);
-// the transcript is well-formed UTF-8 with no control byte but LF and no
-// line over 80 characters. A broken invariant aborts.
+// has it (one the model hid may stay shown until the flush before a wait
+// for a key, the one with nothing new to draw), nothing outside the 80 x 25
+// corner changed, one bell per beep; the terminal got only what it is meant
+// to get (VtEmulator's strict checks); the transcript is well-formed UTF-8
+// with no control byte but LF and no line over 80 characters. A broken
+// invariant aborts.
 class CheckedScreens final : public Screen {
  public:
   // `vt` is the terminal, 80 x 25 or larger, reading the character set of
@@ -76,14 +78,14 @@ class CheckedScreens final : public Screen {
   // Called whenever the program is about to wait for input.
   static void BeforeInputWait();
   void WriteInput(const std::string& bytes);
-  void CompareAfterWrite(bool answered_query);
+  void CompareAfterWrite(bool answered_query, bool before_wait);
   // The rows either side changed since the last comparison; every row with
   // `everything`.
   void CompareCells(const std::string& written, bool everything);
   void MarkChanged(int row) { changed_[row - 1] = true; }
   // Why the terminal's cell differs from what it must show; null if not.
   const char* WrongCell(int row, int column) const;
-  void CompareCursor(const std::string& written);
+  void CompareCursor(const std::string& written, bool before_wait);
   void CheckTranscript();
 
   FakeScreen& model_;

@@ -159,6 +159,39 @@ void QueueKeys(FuzzInput& in, ScriptedKeyboard& keyboard) {
   }
 }
 
+// What the terminal's keyboard does around each key it hands out: before
+// it waits for one it flushes the screen (the flush with nothing new), and
+// a key that came with more in one read holds the next flush. While a line
+// is edited, the editing cursor is checked at every key.
+struct KeyReads {
+  void BeforeRead() {
+    if (!keyboard->console) return;  // redirected input flushes nothing
+    if (check_window) {
+      if (!model->cursor_visible) InvariantBroken("no cursor while editing");
+      if (model->cursor.row < top || model->cursor.row > bottom) {
+        InvariantBroken("the editing cursor at " +
+                        Position(model->cursor.row, model->cursor.column) +
+                        " is outside the window " + std::to_string(top) + ".." +
+                        std::to_string(bottom));
+      }
+    }
+    if (!came_with_last) screens->Flush();
+    came_with_last =
+        keyboard->keys.size() > 1 && ((held >> (count++ % 8)) & 1) != 0;
+    if (came_with_last) screens->HoldNextFlush();
+  }
+
+  ScriptedKeyboard* keyboard;
+  CheckedScreens* screens;
+  const FakeScreen* model;
+  uint8_t held = 0;  // which keys came with the next one, bit by bit
+  unsigned count = 0;
+  bool came_with_last = false;
+  bool check_window = false;
+  uint8_t top = 0;
+  uint8_t bottom = 0;
+};
+
 void CheckConsoleCursor(const Console& console) {
   const CursorPosition cursor = console.Cursor();
   if (cursor.row < 1 || cursor.row > kRows || cursor.column < 1 ||
@@ -168,8 +201,8 @@ void CheckConsoleCursor(const Console& console) {
   }
 }
 
-void ReadOneLine(FuzzInput& in, Console& console, FakeScreen& model,
-                 ScriptedKeyboard& keyboard, CheckedScreens& screens) {
+void ReadOneLine(FuzzInput& in, Console& console, ScriptedKeyboard& keyboard,
+                 KeyReads& reads) {
   std::string prompt = in.Bytes(in.Below(12));
   for (char& byte : prompt) {
     if (byte == '\0') byte = ' ';
@@ -190,34 +223,16 @@ void ReadOneLine(FuzzInput& in, Console& console, FakeScreen& model,
   // Before every key the editor waits for, its cursor shows inside the
   // window, when the line begins there (a child may have left the cursor
   // below the window).
-  const uint8_t top = console.WindowTop();
-  const uint8_t bottom = console.WindowBottom();
   const CursorPosition start = console.Cursor();
   const bool console_keyboard = keyboard.console;
-  // Keys that come in one read: the keyboard holds the flush after each
-  // but the last.
-  const uint8_t held = in.Byte();
-  const bool check_window = start.row >= top && start.row <= bottom;
-  if (console_keyboard) {
-    keyboard.on_read = [&model, &keyboard, &screens, top, bottom, held,
-                        check_window, reads = 0]() mutable {
-      // More keys after the one about to be taken came with it.
-      if (keyboard.keys.size() > 1 && ((held >> (reads++ % 8)) & 1) != 0) {
-        screens.HoldNextFlush();
-      }
-      if (!check_window) return;
-      if (!model.cursor_visible) InvariantBroken("no cursor while editing");
-      if (model.cursor.row < top || model.cursor.row > bottom) {
-        InvariantBroken("the editing cursor at " +
-                        Position(model.cursor.row, model.cursor.column) +
-                        " is outside the window " + std::to_string(top) + ".." +
-                        std::to_string(bottom));
-      }
-    };
-  }
+  reads.held = in.Byte();
+  reads.check_window =
+      start.row >= console.WindowTop() && start.row <= console.WindowBottom();
+  reads.top = console.WindowTop();
+  reads.bottom = console.WindowBottom();
   Text line;
   const LineResult result = console.ReadLine(prompt.c_str(), &line);
-  keyboard.on_read = nullptr;
+  reads.check_window = false;
   Require(line.Length() <= Text::kCapacity, "a line holds 255 bytes");
   if (!console_keyboard && result != LineResult::kInputEnded) {
     const std::string got(reinterpret_cast<const char*>(line.Bytes()),
@@ -253,6 +268,8 @@ void RunConsole(FuzzInput& in) {
                 kEncodings[set], look.background_erase);
   CheckedScreens screens(model, vt, look);
   ScriptedKeyboard keyboard;
+  KeyReads reads{&keyboard, &screens, &model};
+  keyboard.on_read = [&reads] { reads.BeforeRead(); };
   FakeChild child(screens, in);
   Console console(screens, keyboard);
   console.SetScreenSize(80, 25);
@@ -300,7 +317,7 @@ void RunConsole(FuzzInput& in) {
       }
       case 4:
       case 5:
-        ReadOneLine(in, console, model, keyboard, screens);
+        ReadOneLine(in, console, keyboard, reads);
         break;
       case 6:
         console.RunChild(child, "READTEMP.BAT");
