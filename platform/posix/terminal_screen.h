@@ -151,6 +151,8 @@ class TerminalScreen final : public Screen {
   void UseColours(Attribute attribute);
   void UseDefaultBackground();
   void BlankRow(unsigned row, Attribute attribute);
+  // `count` blanks in the current colours from the cursor on.
+  void EraseCharacters(unsigned count);
   void ResetMargins();
   void ResetRegionKeepingCursor();
   void ApplyCursorLook(bool before_wait);
