@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/posix/signals.h"
@@ -163,6 +164,11 @@ void TerminalScreen::HideCursor() { wanted_visible_ = false; }
 void TerminalScreen::Beep() { AppendBell(&out_); }
 
 CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
+  winsize size = {};
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 &&
+      (size.ws_col != known_columns_ || size.ws_row != known_rows_)) {
+    repaint_due_ = true;
+  }
   CatchUp();
   ForgetTerminal();
   kept_row_ = assumed.row;
@@ -305,8 +311,10 @@ void TerminalScreen::WaitWhileTooSmall() {
 
 void TerminalScreen::Repaint() {
   repaint_due_ = false;
-  // What was composed is in the kept cells already.
-  out_.clear();
+  // What was composed is in the kept cells already, except the bells.
+  const size_t bells =
+      static_cast<size_t>(std::count(out_.begin(), out_.end(), '\a'));
+  out_.assign(bells, '\a');
   ForgetTerminal();
   UseDefaultBackground();
   AppendEraseDisplay(&out_);
@@ -339,7 +347,7 @@ void TerminalScreen::RepaintRow(unsigned row) {
           (gap_end - at >= kErasedBlanks || gap_end > kColumns)) {
         MoveTo(row, at);
         UseColours(attribute);
-        AppendEraseCharacters(&out_, gap_end - at);
+        EraseCharacters(gap_end - at);
         at = gap_end;
         continue;
       }
@@ -532,7 +540,18 @@ void TerminalScreen::BlankRow(unsigned row, Attribute attribute) {
   kept_column_ = 1;
   MoveTo(row, 1);
   UseColours(attribute);
-  AppendEraseCharacters(&out_, kColumns);
+  EraseCharacters(kColumns);
+}
+
+void TerminalScreen::EraseCharacters(unsigned count) {
+  if (look_.background_erase) {
+    AppendEraseCharacters(&out_, count);
+    return;
+  }
+  // Erased cells would take the default colours: blanks are written, and
+  // the cursor they move is placed again before the next use.
+  out_.append(count, ' ');
+  cursor_known_ = false;
 }
 
 void TerminalScreen::ResetMargins() {
@@ -582,8 +601,10 @@ void TerminalScreen::ForgetTerminal() {
   visibility_known_ = false;
   line_moves_exact_ = CarriageReturnIsExact(fd_);
   winsize size = {};
-  exactly_80_columns_ =
-      ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col == kColumns;
+  const bool size_known = ioctl(fd_, TIOCGWINSZ, &size) == 0;
+  exactly_80_columns_ = size_known && size.ws_col == kColumns;
+  known_columns_ = size_known ? size.ws_col : 0;
+  known_rows_ = size_known ? size.ws_row : 0;
 }
 
 }  // namespace morvelin

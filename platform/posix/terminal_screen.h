@@ -151,6 +151,8 @@ class TerminalScreen final : public Screen {
   void UseColours(Attribute attribute);
   void UseDefaultBackground();
   void BlankRow(unsigned row, Attribute attribute);
+  // `count` blanks in the current colours from the cursor on.
+  void EraseCharacters(unsigned count);
   void ResetMargins();
   void ResetRegionKeepingCursor();
   void ApplyCursorLook(bool before_wait);
@@ -188,6 +190,11 @@ class TerminalScreen final : public Screen {
   bool line_moves_exact_ = false;
   // The terminal is exactly as wide as the screen.
   bool exactly_80_columns_ = false;
+  // The terminal's size at the last look (0 where it does not tell): a
+  // resize while a child runs signals the child's process group, not the
+  // program, so after a child the size itself is compared.
+  unsigned known_columns_ = 0;
+  unsigned known_rows_ = 0;
   bool shape_known_ = false;
   CursorShape shape_ = CursorShape::kUnderline;
   bool visibility_known_ = false;

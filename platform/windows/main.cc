@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
       std::fputs(morvelin::kVersionText, stdout);
       return std::fflush(stdout) == 0 ? 0 : morvelin::kExitRefusedToStart;
     case morvelin::OptionAction::kRefuse:
-      std::fprintf(stderr,
-                   "morvelin: unknown argument \"%s\" (see morvelin --help)\n",
+      std::fprintf(stderr, "morvelin: %s '%s'; see 'morvelin --help'\n",
+                   options.offending[0] == '-' ? "unknown option"
+                                               : "unexpected argument",
                    options.offending);
       return morvelin::kExitBadArguments;
     case morvelin::OptionAction::kRunDialogue:

@@ -5,7 +5,7 @@
 namespace morvelin {
 
 const char kUsageText[] =
-    "usage: morvelin [--help | --version]\n"
+    "Usage: morvelin [--help | --version]\n"
     "\n"
     "Type a word or phrase at the \":-) \" prompt: MORVELIN prints it\n"
     "backwards and has it read aloud. \"I QUIT\" ends the program.\n"
@@ -24,17 +24,7 @@ const char kUsageText[] =
     "1 the program could not start (console smaller than 80x25, ...);\n"
     "2 a wrong argument.\n";
 
-const char kVersionText[] =
-    "morvelin 2.5 (Windows console, x86_64"
-#if defined(__MINGW32__)
-    ", mingw-w64"
-#elif defined(_MSC_VER)
-    ", MSVC"
-#endif
-#if defined(__VERSION__)
-    ", gcc " __VERSION__
-#endif
-    ")\n";
+const char kVersionText[] = "morvelin 2.5 (" MORVELIN_BUILD_ID ")\n";
 
 Options ParseOptions(int argc, const char* const* argv) {
   if (argc <= 1) return {OptionAction::kRunDialogue, nullptr};

@@ -10,6 +10,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -159,6 +160,21 @@ class RepaintTest(TerminalTestCase):
         term.expect(rows, cursor=(14, 5))
         self.quit(term)
         self.assertReaderRuns([BANNER, b"DCBA", FAREWELL])
+
+    def test_resize_while_the_reader_runs_is_seen_after_it(self):
+        # While the reader runs, the resize signal goes to its process
+        # group, not to the program: the program looks at the size itself
+        # when the reader is done.
+        term = self.start_with_the_reader_waiting("ab")
+        term.resize(60, 20)
+        time.sleep(0.2)
+        self.release_reader(2)
+        term.wait_for_inner(
+            lambda text: "morvelin: the terminal is 60x20" in text,
+            "the line saying the terminal is too small")
+        term.resize(80, 25)
+        term.expect(after_one_phrase("BA"), cursor=(14, 5))
+        self.quit(term)
 
     def test_ctrl_l_repaints_what_the_program_drew(self):
         # The banner's reader prints on row 4; its line stays until a

@@ -442,14 +442,21 @@ TEST(TerminalScreenScrollTest, ScrollsInTheWindowsColoursWhereTheyFillNoMore) {
     const char* name;
     unsigned short columns;
     bool background_erase;
-    const char* scroll;
+    std::string scroll;
+    // How the repaint draws row 24 ("x" and blanks) and the blank row 25.
+    std::string repainted_rows;
   };
+  const std::string blanks_79(79, ' ');
+  const std::string blanks_80(80, ' ');
   const Case cases[] = {
-      {"exactly 80 columns", 80, true, "\x1b[5;25r\x1b[25H\n"},
+      {"exactly 80 columns", 80, true, "\x1b[5;25r\x1b[25H\n",
+       "x\x1b[79X\r\n\x1b[80X"},
       {"wider: the new row is painted", 100, true,
-       "\x1b[49m\x1b[5;25r\x1b[25H\n\x1b[44m\x1b[80X"},
+       "\x1b[49m\x1b[5;25r\x1b[25H\n\x1b[44m\x1b[80X", "x\x1b[79X\r\n\x1b[80X"},
+      // Erasing would leave the default colours: blanks are written.
       {"no back-colour erase", 80, false,
-       "\x1b[49m\x1b[5;25r\x1b[25H\n\x1b[44m\x1b[80X"},
+       "\x1b[49m\x1b[5;25r\x1b[25H\n\x1b[44m" + blanks_80,
+       "x" + blanks_79 + "\x1b[25H" + blanks_80},
   };
   for (const Case& c : cases) {
     PseudoTerminal terminal(c.columns);
@@ -473,7 +480,7 @@ TEST(TerminalScreenScrollTest, ScrollsInTheWindowsColoursWhereTheyFillNoMore) {
     screen.RequestRepaint();
     screen.Flush();
     const std::string repaint = terminal.Read();
-    EXPECT_NE(repaint.find("x\x1b[79X\r\n\x1b[80X"), std::string::npos)
+    EXPECT_NE(repaint.find(c.repainted_rows), std::string::npos)
         << c.name << ": " << repaint;
   }
 }

@@ -399,7 +399,10 @@ class WindowsOnlyTest(WindowsTestCase):
                                 capture_output=True, env=self.windows_env(),
                                 timeout=60, cwd=self.wcwd)
         self.assertEqual(result.returncode, 2)
-        self.assertIn(b'"--bogus"', result.stderr)
+        # The same line as the POSIX build's.
+        self.assertEqual(result.stderr.replace(b"\r\n", b"\n"),
+                         b"morvelin: unknown option '--bogus'; "
+                         b"see 'morvelin --help'\n")
         self.assertEqual(trace_texts(self.trace), [])
 
 
