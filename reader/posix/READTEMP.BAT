@@ -205,6 +205,18 @@ fi
 
 if find_program espeak-ng; then
   engine=espeak-ng
+  # Asked for a language, espeak-ng reads every voice file to find it; its
+  # default voice named by its own file gives the same speech sooner.
+  espeak_voice=$voice
+  if [ -z "$voice" ] && [ -z "${ESPEAK_DATA_PATH:-}" ]; then
+    for data in /usr/lib/*/espeak-ng-data /usr/share/espeak-ng-data \
+      /usr/local/share/espeak-ng-data; do
+      if [ -f "$data/lang/gmw/en" ]; then
+        espeak_voice=gmw/en
+        break
+      fi
+    done
+  fi
 elif find_program say; then
   engine=say
 elif find_own_engine; then
@@ -329,7 +341,7 @@ if [ -n "$wav_dir" ]; then
     exit 0
   fi
   case $engine in
-    espeak-ng) run_engine "$engine_path" -b 1 ${voice:+-v "$voice"} -w "$wav" --stdin ;;
+    espeak-ng) run_engine "$engine_path" -b 1 ${espeak_voice:+-v "$espeak_voice"} -w "$wav" --stdin ;;
     say)
       run_engine "$engine_path" ${voice:+-v "$voice"} --file-format=WAVE \
         --data-format=LEI16@22050 -o "$wav"
@@ -353,7 +365,7 @@ if [ "$engine" = morvelin-speak ]; then
 fi
 
 case $engine in
-  espeak-ng) run_engine "$engine_path" -b 1 ${voice:+-v "$voice"} --stdin ;;
+  espeak-ng) run_engine "$engine_path" -b 1 ${espeak_voice:+-v "$espeak_voice"} --stdin ;;
   say) run_engine "$engine_path" ${voice:+-v "$voice"} ;;
 esac
 if [ "$spoken" = no ]; then
