@@ -258,6 +258,26 @@ class WorkspaceTestCase(unittest.TestCase):
             self.assertEqual(os.path.realpath(run.cwd),
                              os.path.realpath(self.ws.cwd))
 
+    def start(self, command=None, width=80, height=25, raw=False, **env):
+        """The program (or `command`) in a terminal of this workspace."""
+        term = Terminal(self.ws, command or [OPTIONS.binary],
+                        self.ws.env(**env), width=width, height=height,
+                        raw=raw)
+        self.addCleanup(term.close)
+        return term
+
+    def start_with_the_reader_waiting(self, phrase):
+        """The program at its start screen, the phrase said, and the reader
+        for it running until released (the banner's reader goes on)."""
+        open(self.ws.path("log", "release-1"), "w").close()
+        term = self.start(reader="block")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        term.type(phrase)
+        term.press("Enter")
+        wait_until(lambda: os.path.exists(self.ws.path("log", "waiting-2")),
+                   10, "the reader to start")
+        return term
+
 
 # ---------------------------------------------------------------------------
 # The screen, cell by cell

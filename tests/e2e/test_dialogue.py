@@ -26,12 +26,6 @@ def letters(count):
 
 class DialogueTest(WorkspaceTestCase):
 
-    def start(self, width=80, height=25, raw=False, **env):
-        term = Terminal(self.ws, [OPTIONS.binary], self.ws.env(**env),
-                        width=width, height=height, raw=raw)
-        self.addCleanup(term.close)
-        return term
-
     def say(self, term, lines, phrase, wait=True):
         """Types a phrase and Enter at the prompt; extends the window's line
         stream with what must follow, and waits until it shows."""
@@ -41,18 +35,6 @@ class DialogueTest(WorkspaceTestCase):
         lines += echo_rows(echo_of(phrase)) + ["", PROMPT]
         if wait:
             term.expect(window_rows(lines))
-
-    def start_with_the_reader_waiting(self, phrase):
-        """Starts the program, says the phrase, and gives the terminal once
-        the reader runs for it and waits (the banner's reader goes on)."""
-        open(self.ws.path("log", "release-1"), "w").close()
-        term = self.start(reader="block")
-        term.expect(start_screen_rows(), cursor=(11, 5))
-        term.type(phrase)
-        term.press("Enter")
-        wait_until(lambda: os.path.exists(self.ws.path("log", "waiting-2")),
-                   10, "the reader to start")
-        return term
 
     def quit_and_check_final_screen(self, term, phrase="i quit",
                                     outside=False):

@@ -16,17 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from morvelin_e2e import (BANNER, BLUE, BOX, ECHO, FAREWELL,  # noqa: E402
                           LIGHT_GREY, OPTIONS, PROMPT, SPEECH_FILE, WELCOME,
-                          Terminal, WorkspaceTestCase, main, start_screen_rows,
-                          wait_until, window_rows)
-
-
-def process_state(pid):
-    """The one-letter state of a process (T: stopped), or None once gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except (OSError, IndexError):
-        return None
+                          Terminal, WorkspaceTestCase, main, process_state,
+                          start_screen_rows, wait_until, window_rows)
 
 
 def after_one_phrase(echo, prompt_text=""):
@@ -39,25 +30,6 @@ def after_one_phrase(echo, prompt_text=""):
 
 
 class TerminalTestCase(WorkspaceTestCase):
-
-    def start(self, command=None, width=80, height=25, raw=False, **env):
-        term = Terminal(self.ws, command or [OPTIONS.binary],
-                        self.ws.env(**env), width=width, height=height,
-                        raw=raw)
-        self.addCleanup(term.close)
-        return term
-
-    def start_with_the_reader_waiting(self, phrase):
-        """The program at its start screen, the phrase said, and the reader
-        for it running until released (the banner's reader goes on)."""
-        open(self.ws.path("log", "release-1"), "w").close()
-        term = self.start(reader="block")
-        term.expect(start_screen_rows(), cursor=(11, 5))
-        term.type(phrase)
-        term.press("Enter")
-        wait_until(lambda: os.path.exists(self.ws.path("log", "waiting-2")),
-                   10, "the reader to start")
-        return term
 
     def release_reader(self, run):
         open(self.ws.path("log", f"release-{run}"), "w").close()
