@@ -19,10 +19,16 @@
 # a private temporary folder, which the first of pw-play, paplay and aplay
 # that works plays. So speech needs no package at all, only a player.
 #
+# A speech server that cannot open its sound output never reports a text as
+# spoken, so spd-say is given at most 5 s and half a second per character
+# (where timeout(1) is there); a text it does not finish by then goes to
+# espeak-ng.
+#
 # When a text cannot be heard, the script writes what happened and what to
 # do, in a few plain lines, to the state file
 # ${XDG_STATE_HOME:-$HOME/.local/state}/morvelin/reader-note; the program
-# shows them after its run. A text that is heard removes the file again.
+# shows them after its run. A text that is heard removes the file again,
+# unless it had to wait for the speech server.
 #
 # Settings (environment, read by this script only):
 #   MORVELIN_WAV_DIR     write each text to the next free NNNN.wav (0001.wav,
@@ -62,24 +68,39 @@ complain() {
   printf 'READTEMP.BAT: %s\n' "$1"
 }
 
+# What the speech server did wrong with this text, to go before any other
+# note.
+server_trouble=
+
+# Replaces the note with the server's trouble and the given lines.
+write_note() {
+  [ -n "$note" ] || return 0
+  [ -d "$state_dir" ] || mkdir -p -- "$state_dir" || return 0
+  {
+    [ -z "$server_trouble" ] || printf '%s\n' "$server_trouble"
+    [ "$#" -eq 0 ] || printf '%s\n' "$@"
+  } >"$note.$$" && mv -f -- "$note.$$" "$note"
+}
+
 # Replaces the note with the given lines and logs the first.
 record_problem() {
   complain "$1"
-  [ -n "$note" ] || return 0
-  [ -d "$state_dir" ] || mkdir -p -- "$state_dir" || return 0
-  printf '%s\n' "$@" >"$note.$$" && mv -f -- "$note.$$" "$note"
+  write_note "$@"
 }
 
 speech_was_heard() {
-  if [ -n "$note" ] && [ -e "$note" ]; then
+  if [ -n "$server_trouble" ]; then
+    write_note
+  elif [ -n "$note" ] && [ -e "$note" ]; then
     rm -f -- "$note"
   fi
 }
 
-# CP437 to UTF-8. Prints nothing for a text of blanks only, else a newline
-# and then the text: the newline lets the engine start only when there is
-# something to say. With guard=1 a blank goes before a leading "!-!", which
-# spd-say would take as a command to the speech server.
+# CP437 to UTF-8. Prints nothing for a text of blanks only, else a line and
+# then the text: the line lets the engine start only when there is
+# something to say. With guard=1 the line holds the seconds the speech
+# server is given for the text, and a blank goes before a leading "!-!",
+# which spd-say would take as a command to the speech server.
 # shellcheck disable=SC2016 # awk's own $0, not the shell's
 to_utf8='
 BEGIN {
@@ -96,8 +117,9 @@ END {
   gsub(/\r/, " ", text)
   if (text !~ /[^ ]/) exit
   if (guard && substr(text, 1, 3) == "!-!") text = " " text
-  out = "\n"
   n = length(text)
+  out = guard ? (5 + int((n + 1) / 2)) "\n" : "\n"
+
   for (i = 1; i <= n; i++) {
     c = substr(text, i, 1)
     out = out ((c in utf8) ? utf8[c] : c)
@@ -115,13 +137,20 @@ write_silent_wav() {
 # $engine_output (default: the log); with engine_input=none the engine reads
 # the speech file itself and gets nothing on its standard input. Its standard
 # error lands in $errors and in the log, its status in $status, and $spoken
-# says whether it ran at all (an empty text starts no engine).
+# says whether it ran at all (an empty text starts no engine). With guard=1
+# and $time_limit naming timeout(1), the engine is ended after the seconds
+# the text is given (status 124).
 run_engine() {
   spoken=no
   errors=$(
     {
       LC_ALL=C awk -v guard="${guard:-0}" -- "$to_utf8" "$speech_file" | {
-        read -r _ || exit 200
+        read -r seconds || exit 200
+        if [ -n "${time_limit:-}" ]; then
+          # In the reader's own process group, so that Ctrl-C reaches the
+          # engine.
+          set -- "$time_limit" --foreground -k 2 "$seconds" "$@"
+        fi
         [ "${engine_input:-}" != none ] || exec </dev/null
         if [ -n "${engine_output:-}" ]; then
           exec "$@" >"$engine_output" 3>&-
@@ -192,15 +221,24 @@ fi
 if [ -z "$wav_dir" ] && [ -n "${XDG_RUNTIME_DIR:-}" ] &&
   [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ] &&
   find_program spd-say; then
+  spd_say=$found
+  time_limit=
+  ! find_program timeout || time_limit=$found
   # spd-say -e copies the text to its output: that goes nowhere.
   guard=1 engine_output=/dev/null
-  run_engine "$found" --wait -e
-  guard=0 engine_output=
+  run_engine "$spd_say" --wait -e
+  guard=0 engine_output='' time_limit=''
   if [ "$status" -eq 0 ]; then
     [ "$spoken" = no ] || speech_was_heard
     exit 0
   fi
-  complain "spd-say failed (status $status); trying the other engines"
+  if [ "$status" -eq 124 ]; then
+    server_trouble="the speech server did not finish a text in the time it is given (5 s and half a second a character), so the next engine read it; the server may have no sound output
+restart the speech server (its log: $XDG_RUNTIME_DIR/speech-dispatcher/log/), or check the sound settings"
+    complain "spd-say did not finish in time; trying the other engines"
+  else
+    complain "spd-say failed (status $status); trying the other engines"
+  fi
 fi
 
 if find_program espeak-ng; then
