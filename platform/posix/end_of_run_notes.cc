@@ -39,22 +39,53 @@ void AddNoteBytes(const char* bytes, size_t length) {
 
 void AddEndOfRunNote(const char* line) { AddNoteBytes(line, strlen(line)); }
 
-bool ReaderNotePath(char* path, size_t size) {
-  const char* state_home = getenv("XDG_STATE_HOME");
-  int written;
-  if (state_home != nullptr && state_home[0] == '/') {
-    written = snprintf(path, size, "%s/%s", state_home, kNoteFile);
-  } else {
-    const char* home = getenv("HOME");
-    if (home == nullptr || home[0] != '/') return false;
-    written = snprintf(path, size, "%s/.local/state/%s", home, kNoteFile);
+bool ReaderNotePath(char* path, size_t size, ReaderNotePlace place) {
+  int written = -1;
+  if (place == kReaderNoteInStateHome) {
+    const char* state_home = getenv("XDG_STATE_HOME");
+    if (state_home != nullptr && state_home[0] == '/') {
+      written = snprintf(path, size, "%s/%s", state_home, kNoteFile);
+    } else {
+      const char* home = getenv("HOME");
+      if (home == nullptr || home[0] != '/') return false;
+      written = snprintf(path, size, "%s/.local/state/%s", home, kNoteFile);
+    }
+  } else if (place == kReaderNoteInRuntimeDir) {
+    const char* runtime_dir = getenv("XDG_RUNTIME_DIR");
+    if (runtime_dir == nullptr || runtime_dir[0] != '/') return false;
+    written = snprintf(path, size, "%s/%s", runtime_dir, kNoteFile);
+  } else if (place == kReaderNoteInTempDir) {
+    const char* temp_dir = getenv("TMPDIR");
+    if (temp_dir == nullptr || temp_dir[0] == '\0') temp_dir = "/tmp";
+    const char* user = getenv("USER");
+    if (temp_dir[0] != '/' || user == nullptr || user[0] == '\0' ||
+        strchr(user, '/') != nullptr) {
+      return false;
+    }
+    written =
+        snprintf(path, size, "%s/morvelin-%s/reader-note", temp_dir, user);
   }
   return written > 0 && static_cast<size_t>(written) < size;
 }
 
-void AddReaderNotes(time_t since) {
-  char path[4096];
-  if (!ReaderNotePath(path, sizeof path)) return;
+namespace {
+
+// A folder outside the state folder holds a note of ours only when it is the
+// user's own and no one else can have put a file in it.
+bool IsPrivateFolderOf(const char* note_path) {
+  char folder[4096];
+  const char* slash = strrchr(note_path, '/');
+  if (slash == nullptr) return false;
+  const size_t length = static_cast<size_t>(slash - note_path);
+  if (length == 0 || length >= sizeof folder) return false;
+  memcpy(folder, note_path, length);
+  folder[length] = '\0';
+  struct stat status;
+  return lstat(folder, &status) == 0 && S_ISDIR(status.st_mode) &&
+         status.st_uid == geteuid() && (status.st_mode & 022) == 0;
+}
+
+void AddNotesOfFile(const char* path, time_t since) {
   int fd;
   do {
     fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -88,6 +119,20 @@ void AddReaderNotes(time_t since) {
     }
     if (end > start) AddNoteBytes(text + start, end - start);
     start = i + 1;
+  }
+}
+
+}  // namespace
+
+void AddReaderNotes(time_t since) {
+  for (int place = kReaderNoteInStateHome; place < kReaderNotePlaces; ++place) {
+    char path[4096];
+    if (!ReaderNotePath(path, sizeof path,
+                        static_cast<ReaderNotePlace>(place))) {
+      continue;
+    }
+    if (place != kReaderNoteInStateHome && !IsPrivateFolderOf(path)) continue;
+    AddNotesOfFile(path, since);
   }
 }
 

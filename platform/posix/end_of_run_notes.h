@@ -18,15 +18,29 @@ constexpr size_t kMaxNotes = 8;
 constexpr size_t kMaxNoteLength = 240;
 void AddEndOfRunNote(const char* line);
 
-// The file in which the reader script records why the last text could not
-// be heard: $XDG_STATE_HOME/morvelin/reader-note, with ~/.local/state for
-// an unset or relative XDG_STATE_HOME. False when neither gives a path or
-// it does not fit `size` bytes.
-bool ReaderNotePath(char* path, size_t size);
+// The places where the reader script records why the last text could not
+// be heard, in the order it tries them: the state folder; where that cannot
+// be written (a read-only home), a folder of the user's own under
+// XDG_RUNTIME_DIR, else under TMPDIR (default /tmp), named for USER.
+enum ReaderNotePlace {
+  kReaderNoteInStateHome,
+  kReaderNoteInRuntimeDir,
+  kReaderNoteInTempDir,
+  kReaderNotePlaces
+};
 
-// Adds every non-empty line of the reader's note file, if there is one and
-// it was written at `since` or later: a note left by an earlier run is not
-// about this one.
+// The note file of `place`: $XDG_STATE_HOME/morvelin/reader-note (with
+// ~/.local/state for an unset or relative XDG_STATE_HOME),
+// $XDG_RUNTIME_DIR/morvelin/reader-note or ${TMPDIR:-/tmp}/morvelin-$USER/
+// reader-note. False when the environment gives no absolute path (or, for
+// USER, a name holding a '/') or it does not fit `size` bytes.
+bool ReaderNotePath(char* path, size_t size,
+                    ReaderNotePlace place = kReaderNoteInStateHome);
+
+// Adds every non-empty line of the reader's note files, where there is one
+// written at `since` or later: a note left by an earlier run is not about
+// this one. A note outside the state folder counts only in a directory of
+// the user's own that no one else can write to.
 void AddReaderNotes(time_t since);
 
 // Writes each kept note as "morvelin: LINE\n" to `fd` and forgets them.

@@ -26,8 +26,10 @@
 #
 # When a text cannot be heard, the script writes what happened and what to
 # do, in a few plain lines, to the state file
-# ${XDG_STATE_HOME:-$HOME/.local/state}/morvelin/reader-note; the program
-# shows them after its run. A text that is heard removes the file again,
+# ${XDG_STATE_HOME:-$HOME/.local/state}/morvelin/reader-note (where that
+# cannot be written, as in a read-only home, to reader-note in a folder of
+# the user's own: $XDG_RUNTIME_DIR/morvelin, else ${TMPDIR:-/tmp}/morvelin-
+# $USER); the program shows them after its run. A text that is heard removes the file again,
 # unless it had to wait for the speech server.
 #
 # Settings (environment, read by this script only):
@@ -60,8 +62,21 @@ case ${XDG_STATE_HOME:-} in
   *) state_dir=${HOME:+$HOME/.local/state/morvelin} ;;
 esac
 case $state_dir in
-  /*) note=$state_dir/reader-note ;;
-  *) note= ;;
+  /*) ;;
+  *) state_dir= ;;
+esac
+case ${XDG_RUNTIME_DIR:-} in
+  /*) runtime_dir=$XDG_RUNTIME_DIR/morvelin ;;
+  *) runtime_dir= ;;
+esac
+temp_dir=
+case ${TMPDIR:-/tmp} in
+  /*)
+    case ${USER:-/} in
+      */*) ;;
+      *) temp_dir=${TMPDIR:-/tmp}/morvelin-$USER ;;
+    esac
+    ;;
 esac
 
 complain() {
@@ -72,14 +87,42 @@ complain() {
 # note.
 server_trouble=
 
-# Replaces the note with the server's trouble and the given lines.
+# Makes FOLDER for the note where it is missing; one outside the state
+# folder must be the user's own, as the program checks.
+note_folder() {
+  if [ "$1" = "$state_dir" ]; then
+    [ -d "$1" ] || mkdir -p -- "$1"
+  else
+    [ -d "$1" ] || mkdir -m 700 -- "$1"
+    [ -d "$1" ] && [ ! -h "$1" ] && [ -O "$1" ]
+  fi
+}
+
+remove_notes() {
+  for folder in "$state_dir" "$runtime_dir" "$temp_dir"; do
+    if [ -n "$folder" ] && [ "$folder" != "${1:-}" ] && [ -e "$folder/reader-note" ]; then
+      rm -f -- "$folder/reader-note"
+    fi
+  done
+}
+
+# Replaces the note with the server's trouble and the given lines, in the
+# first place that takes it.
 write_note() {
-  [ -n "$note" ] || return 0
-  [ -d "$state_dir" ] || mkdir -p -- "$state_dir" || return 0
-  {
-    [ -z "$server_trouble" ] || printf '%s\n' "$server_trouble"
-    [ "$#" -eq 0 ] || printf '%s\n' "$@"
-  } >"$note.$$" && mv -f -- "$note.$$" "$note"
+  for folder in "$state_dir" "$runtime_dir" "$temp_dir"; do
+    if [ -z "$folder" ] || ! note_folder "$folder"; then
+      continue
+    fi
+    if {
+      [ -z "$server_trouble" ] || printf '%s\n' "$server_trouble"
+      [ "$#" -eq 0 ] || printf '%s\n' "$@"
+    } >"$folder/reader-note.$$" &&
+      mv -f -- "$folder/reader-note.$$" "$folder/reader-note"; then
+      remove_notes "$folder"
+      return 0
+    fi
+    rm -f -- "$folder/reader-note.$$"
+  done
 }
 
 # Replaces the note with the given lines and logs the first.
@@ -91,8 +134,8 @@ record_problem() {
 speech_was_heard() {
   if [ -n "$server_trouble" ]; then
     write_note
-  elif [ -n "$note" ] && [ -e "$note" ]; then
-    rm -f -- "$note"
+  else
+    remove_notes
   fi
 }
 
