@@ -162,7 +162,6 @@ END {
   if (guard && substr(text, 1, 3) == "!-!") text = " " text
   n = length(text)
   out = guard ? (5 + int((n + 1) / 2)) "\n" : "\n"
-
   for (i = 1; i <= n; i++) {
     c = substr(text, i, 1)
     out = out ((c in utf8) ? utf8[c] : c)
