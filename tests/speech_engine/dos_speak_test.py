@@ -26,13 +26,16 @@ import sys
 import tempfile
 import wave
 
-# Name: text, SPEAK's options, DOSBox's CPU cycles, least correlation.
+# Name: text, SPEAK's options, DOSBox's CPU cycles, least correlation, the
+# card's IRQ (BLASTER names it as DOSBox itself does).
 CASES = {
-    "phrase": ("EREHT OLLEH", "", "max", 0.9),
-    "sentence": ("Hello there, how are you? 42.", "", "max", 0.9),
+    "phrase": ("EREHT OLLEH", "", "max", 0.9, 7),
+    "sentence": ("Hello there, how are you? 42.", "", "max", 0.9, 7),
     # A processor too slow to synthesise while playing: all made first.
-    "slow_processor": ("EREHT OLLEH", "", "3000", 0.9),
-    "pc_speaker": ("EREHT OLLEH", "/P", "max", 0.9),
+    "slow_processor": ("EREHT OLLEH", "", "3000", 0.9, 7),
+    "pc_speaker": ("EREHT OLLEH", "/P", "max", 0.9, 7),
+    # A card on the second interrupt controller, as DOSBox offers it.
+    "irq_9": ("EREHT OLLEH", "", "max", 0.9, 9),
 }
 
 CONFIG = """\
@@ -57,7 +60,7 @@ mididevice=none
 [sblaster]
 sbtype=sb16
 sbbase=220
-irq=7
+irq={irq}
 dma=1
 hdma=5
 oplmode=none
@@ -144,7 +147,7 @@ def host_envelope(speak, text, folder):
     return envelope([b - 128 for b in data], rate)
 
 
-def dos_envelope(options, text, speak_options, cycles, folder,
+def dos_envelope(options, text, speak_options, cycles, folder, irq=7,
                  blaster="A220 I7 D1 H5 T6", expect_failure=False):
     shutil.copy(options.speak_com, os.path.join(folder, "SPEAK.COM"))
     shutil.copy(options.state_com, os.path.join(folder, "STATE.COM"))
@@ -155,7 +158,7 @@ def dos_envelope(options, text, speak_options, cycles, folder,
     config = os.path.join(folder, "dosbox.conf")
     with open(config, "w") as f:
         f.write(CONFIG.format(folder=folder, options=speak_options,
-                                cycles=cycles, blaster=blaster))
+                                cycles=cycles, irq=irq, blaster=blaster))
     raw = os.path.join(folder, "out.raw")
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy",
                        SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
@@ -214,11 +217,17 @@ def run_wrong_irq(options):
 def run_case(options, name):
     if name == "wrong_irq":
         return run_wrong_irq(options)
-    text, speak_options, cycles, least = CASES[name]
+    text, speak_options, cycles, least, irq = CASES[name]
     folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
     try:
         host = host_envelope(options.morvelin_speak, text, folder)
-        dos = dos_envelope(options, text, speak_options, cycles, folder)
+        try:
+            dos = dos_envelope(options, text, speak_options, cycles, folder,
+                               irq=irq, blaster=f"A220 I{irq} D1 H5 T6")
+        except AssertionError as e:
+            print(f"{name}: FAILED: {e} (folder {folder})")
+            options.keep = True
+            return False
         h0, h1 = sounding(host)
         d0, d1 = sounding(dos)
         host_seconds = (h1 - h0) * WINDOW
