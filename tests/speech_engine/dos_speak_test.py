@@ -208,18 +208,25 @@ def capture_envelope(raw):
     return envelope(left, 22050)
 
 
-def run_wrong_irq(options):
-    """BLASTER names an IRQ the card does not use: SPEAK gives up after a
-    second without the card's interrupt, ends with code 3 and leaves the
-    machine as it found it."""
-    folder = tempfile.mkdtemp(prefix="speak-wrong-irq-")
+# BLASTER names what the card does not use: SPEAK gives up after a second
+# without the card's interrupt, ends with code 3 and leaves the machine as
+# it found it. Name: BLASTER's value (the card: A220 I7 D1).
+WRONG_SETTINGS = {
+    "wrong_irq": "A220 I5 D1",
+    # The card waits for data that never comes on its own DMA channel.
+    "wrong_dma": "A220 I7 D3",
+}
+
+
+def run_wrong_settings(options, name):
+    folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
     try:
         dos_envelope(options, "EREHT OLLEH", "", "max", folder,
-                     blaster="A220 I5 D1", expect_failure=True)
-        print("wrong_irq: SPEAK gave up with code 3, state as found")
+                     blaster=WRONG_SETTINGS[name], expect_failure=True)
+        print(f"{name}: SPEAK gave up with code 3, state as found")
         return True
     except AssertionError as e:
-        print(f"wrong_irq: FAILED: {e} (folder {folder})")
+        print(f"{name}: FAILED: {e} (folder {folder})")
         options.keep = True
         return False
     finally:
@@ -228,8 +235,8 @@ def run_wrong_irq(options):
 
 
 def run_case(options, name):
-    if name == "wrong_irq":
-        return run_wrong_irq(options)
+    if name in WRONG_SETTINGS:
+        return run_wrong_settings(options, name)
     text, speak_options, cycles, least, irq, named_irq, mask_irq_9 = CASES[name]
     folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
     try:
@@ -275,7 +282,7 @@ def main():
         print("SKIPPED: dosbox is not installed")
         return 77
     ok = True
-    for name in options.case or list(CASES) + ["wrong_irq"]:
+    for name in options.case or list(CASES) + list(WRONG_SETTINGS):
         ok = run_case(options, name) and ok
     return 0 if ok else 1
 
