@@ -13,6 +13,11 @@ constexpr uint16_t kBiosDataSegment = 0x0040;
 constexpr uint16_t kBiosLastRowOffset = 0x0084;
 // Where in video memory the shown page starts.
 constexpr uint16_t kBiosPageStartOffset = 0x004E;
+// The equipment word; bits 4 and 5 both set: the display at start-up, or
+// as MODE last chose it, is a monochrome adapter.
+constexpr uint16_t kBiosEquipmentOffset = 0x0010;
+constexpr uint16_t kMonochromeDisplay = 0x0030;
+constexpr uint8_t kMonochromeTextMode = 7;
 constexpr uint8_t kColourTextMode = 3;
 constexpr uint8_t kColumns = 80;
 constexpr uint8_t kRows = 25;
@@ -58,6 +63,16 @@ DosScreen::~DosScreen() { SetCursorShape(ShapeAtEnd()); }
 
 uint16_t DosScreen::ShapeAtEnd() const {
   return IsVisibleShape(original_shape_) ? original_shape_ : kUnderlineShape;
+}
+
+bool DosScreen::ColourTextAvailable() {
+  Registers r;
+  r.ax = 0x0F00;
+  const uint8_t mode = CallVideoBios(r).ax & 0x7F;
+  const uint16_t equipment =
+      FarReadWord(kBiosDataSegment, kBiosEquipmentOffset);
+  return !(mode == kMonochromeTextMode &&
+           (equipment & kMonochromeDisplay) == kMonochromeDisplay);
 }
 
 bool DosScreen::HasSize(uint8_t columns, uint8_t rows) {

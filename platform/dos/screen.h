@@ -18,6 +18,10 @@ class DosScreen final : public Screen {
   ~DosScreen();
   // The shape the end puts back: the one found, if it was visible.
   uint16_t ShapeAtEnd() const;
+  // False where a monochrome adapter is the display: its one text mode
+  // keeps its cells outside the colour screen's video memory, so nothing
+  // the program draws would show.
+  static bool ColourTextAvailable();
   DosScreen(const DosScreen&) = delete;
   DosScreen& operator=(const DosScreen&) = delete;
 

@@ -31,7 +31,22 @@ bool ParseNumber(const char*& p, uint8_t base, uint16_t* value) {
 }  // namespace
 
 bool IsUsableIrq(uint8_t irq) {
-  return irq == 2 || irq == 3 || irq == 5 || irq == 7 || irq == 10;
+  // The lines the cards can be set to (IRQ 2 of the first controller
+  // arrives as IRQ 9 on an AT, and setup programs name it either way), and
+  // IRQ 11 and 12, which emulated cards offer as well.
+  switch (irq) {
+    case 2:
+    case 3:
+    case 5:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+      return true;
+    default:
+      return false;
+  }
 }
 
 BlasterSettings ParseBlaster(const char* value) {

@@ -89,6 +89,10 @@ bool SoundBlasterPresent(uint16_t port) { return DspReset(port); }
 
 bool PlayOnSoundBlaster(const BlasterSettings& settings, FrameSource& source) {
   card = settings;
+  // On an AT, which a 386 always is, the bus line of IRQ 2 is wired to IRQ
+  // 9 of the second controller: its vector and mask are the card's, and
+  // the BIOS's redirection to IRQ 2 may be masked off.
+  if (card.irq == 2) card.irq = 9;
   DspReset(card.port);
   SetUpDoubleBuffer();
 

@@ -5,7 +5,8 @@
 // is not spoken. SPEAK returns when the speech has ended; keys typed
 // meanwhile stay for the program. Exit codes: 0 spoken, 1 the file cannot
 // be read, 2 no file named, 3 the sound stopped: the Sound Blaster does not
-// interrupt on the IRQ that BLASTER names.
+// interrupt on the IRQ that BLASTER names, or waits for its data on another
+// DMA channel than the one BLASTER names.
 
 #include <cstdint>
 
@@ -154,7 +155,7 @@ int main() {
     }
   } else if (!PlayOnSoundBlaster(settings, speech)) {
     Print(
-        "SPEAK: the Sound Blaster does not interrupt; check the I of "
+        "SPEAK: the Sound Blaster does not interrupt; check the I and D of "
         "BLASTER\r\n");
     return 3;
   }

@@ -280,7 +280,7 @@ DOSBOX_CONFIG = """\
 fullscreen=false
 output=surface
 [dosbox]
-machine=svga_s3
+machine={machine}
 memsize=4
 [render]
 frameskip=0
@@ -362,13 +362,17 @@ class Run:
         video=None,
         memory=None,
         snapshot_first=False,
+        machine="svga_s3",
+        output=None,
         timeout=30,
     ):
         """Runs the program once; `reader` is the text of READTEMP.BAT,
         `settings` are environment entries set before COMSPEC, `video` the
         arguments of VIDEO.COM for the screen the program starts on,
         `memory` the paragraphs of the only free block DOS can load it in;
-        `snapshot_first` takes a snapshot (`before`) just before it."""
+        `snapshot_first` takes a snapshot (`before`) just before it;
+        `machine` the video adapter DOSBox emulates; `output` a file in C:\\
+        that takes the program's standard output."""
         shutil.copy(self.options.program, os.path.join(self.folder, "MORVELIN.COM"))
         for tool in TOOLS:
             shutil.copy(os.path.join(self.options.tools, tool), self.folder)
@@ -397,11 +401,13 @@ class Run:
             steps.append(f"HOLE {memory:X}")
         if snapshot_first:
             steps.append("SNAP")
+        command = "MORVELIN"
         if stdin is not None:
             self.file("IN.TXT", stdin)
-            steps.append("MORVELIN < IN.TXT")
-        else:
-            steps.append("MORVELIN")
+            command += " < IN.TXT"
+        if output is not None:
+            command += f" > {output}"
+        steps.append(command)
         # A redirection opens its file even when the IF is false, so the
         # code is collected in a variable first.
         steps.extend(f"if errorlevel {code} set CODE={code}" for code in range(256))
@@ -410,7 +416,7 @@ class Run:
         self.file("STEPS.BAT", "\r\n".join(steps).encode() + b"\r\n")
         config = os.path.join(self.folder, "dosbox.conf")
         with open(config, "w") as f:
-            f.write(DOSBOX_CONFIG.format(folder=self.folder))
+            f.write(DOSBOX_CONFIG.format(folder=self.folder, machine=machine))
         environment = dict(
             os.environ,
             SDL_VIDEODRIVER="dummy",
@@ -1053,6 +1059,21 @@ def loaded_into_less_than_64_kib(run):
     # stack at its end, and the program runs as usual.
     run.start(line(b"Hi") + QUIT, memory=0xC00)
     check_normal_end(run, [b"IH"])
+
+
+@case
+def monochrome_adapter_is_refused(run):
+    # Its only text mode lies outside the colour screen's video memory: the
+    # program would run on a screen that shows nothing.
+    run.start(QUIT, machine="hercules", output="OUT.TXT")
+    check(not run.timed_out, "DOSBox did not finish: the program hung")
+    check(run.exit_code == 1, f"exit code {run.exit_code}, expected 1")
+    output_file = run.path("OUT.TXT")
+    output = open(output_file, "rb").read() if output_file else b""
+    check(
+        output == b"Requires a colour screen\r\n",
+        f"standard output {output!r}",
+    )
 
 
 @case

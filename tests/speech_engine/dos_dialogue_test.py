@@ -61,7 +61,8 @@ def main():
         with open(os.path.join(folder, "EMPTY.TXT"), "wb") as f:
             f.write(b"\r\n")
         config = speak_test.CONFIG.format(folder=folder, options="",
-                                          blaster="", cycles="max")
+                                          blaster="", cycles="max", irq=7,
+                                          prepare="")
         steps = "MORVELIN < IN.TXT\nSPEAK EMPTY.TXT\nexit\n"
         config = config[:config.index("SET BLASTER")] + steps
         with open(os.path.join(folder, "dosbox.conf"), "w") as f:

@@ -26,14 +26,25 @@ import sys
 import tempfile
 import wave
 
-# Name: text, SPEAK's options, DOSBox's CPU cycles, least correlation.
+# Name: text, SPEAK's options, DOSBox's CPU cycles, least correlation, the
+# card's IRQ, the IRQ that BLASTER names, whether the BIOS left the second
+# controller's IRQ 9 masked.
 CASES = {
-    "phrase": ("EREHT OLLEH", "", "max", 0.9),
-    "sentence": ("Hello there, how are you? 42.", "", "max", 0.9),
+    "phrase": ("EREHT OLLEH", "", "max", 0.9, 7, 7, False),
+    "sentence": ("Hello there, how are you? 42.", "", "max", 0.9, 7, 7, False),
     # A processor too slow to synthesise while playing: all made first.
-    "slow_processor": ("EREHT OLLEH", "", "3000", 0.9),
-    "pc_speaker": ("EREHT OLLEH", "/P", "max", 0.9),
+    "slow_processor": ("EREHT OLLEH", "", "3000", 0.9, 7, 7, False),
+    "pc_speaker": ("EREHT OLLEH", "/P", "max", 0.9, 7, 7, False),
+    # A card on the second interrupt controller, as DOSBox offers it.
+    "irq_9": ("EREHT OLLEH", "", "max", 0.9, 9, 9, False),
+    # A card set to IRQ 2, which reaches an AT's processor as IRQ 9, on a
+    # BIOS that keeps IRQ 9 masked until a driver asks for it.
+    "irq_2_is_irq_9": ("EREHT OLLEH", "", "max", 0.9, 9, 2, True),
 }
+
+# MASK9.COM: masks IRQ 9 at the second interrupt controller.
+#   in al, 0A1h / or al, 2 / out 0A1h, al / ret
+MASK_IRQ_9 = bytes([0xE4, 0xA1, 0x0C, 0x02, 0xE6, 0xA1, 0xC3])
 
 CONFIG = """\
 [sdl]
@@ -57,7 +68,7 @@ mididevice=none
 [sblaster]
 sbtype=sb16
 sbbase=220
-irq=7
+irq={irq}
 dma=1
 hdma=5
 oplmode=none
@@ -80,6 +91,7 @@ keyboardlayout=none
 mount c "{folder}"
 c:
 SET BLASTER={blaster}
+{prepare}
 STATE BEFORE.BIN
 SPEAK {options} TEXT.TXT
 IF ERRORLEVEL 1 ECHO failed >>STATUS.TXT
@@ -144,9 +156,12 @@ def host_envelope(speak, text, folder):
     return envelope([b - 128 for b in data], rate)
 
 
-def dos_envelope(options, text, speak_options, cycles, folder,
-                 blaster="A220 I7 D1 H5 T6", expect_failure=False):
+def dos_envelope(options, text, speak_options, cycles, folder, irq=7,
+                 blaster="A220 I7 D1 H5 T6", expect_failure=False,
+                 mask_irq_9=False):
     shutil.copy(options.speak_com, os.path.join(folder, "SPEAK.COM"))
+    with open(os.path.join(folder, "MASK9.COM"), "wb") as f:
+        f.write(MASK_IRQ_9)
     shutil.copy(options.state_com, os.path.join(folder, "STATE.COM"))
     with open(os.path.join(folder, "TEXT.TXT"), "wb") as f:
         f.write(text.encode("cp437") + b"\r\n")
@@ -155,7 +170,8 @@ def dos_envelope(options, text, speak_options, cycles, folder,
     config = os.path.join(folder, "dosbox.conf")
     with open(config, "w") as f:
         f.write(CONFIG.format(folder=folder, options=speak_options,
-                                cycles=cycles, blaster=blaster))
+                                cycles=cycles, irq=irq, blaster=blaster,
+                                prepare="MASK9" if mask_irq_9 else ""))
     raw = os.path.join(folder, "out.raw")
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy",
                        SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
@@ -178,7 +194,7 @@ def dos_envelope(options, text, speak_options, cycles, folder,
         before = f.read()
     with open(os.path.join(folder, "AFTER.BIN"), "rb") as f:
         after = f.read()
-    if len(before) != 20 or before != after:
+    if len(before) != 32 or before != after:
         raise AssertionError(f"machine state changed: {before.hex()} -> {after.hex()}")
     return capture_envelope(raw)
 
@@ -192,18 +208,25 @@ def capture_envelope(raw):
     return envelope(left, 22050)
 
 
-def run_wrong_irq(options):
-    """BLASTER names an IRQ the card does not use: SPEAK gives up after a
-    second without the card's interrupt, ends with code 3 and leaves the
-    machine as it found it."""
-    folder = tempfile.mkdtemp(prefix="speak-wrong-irq-")
+# BLASTER names what the card does not use: SPEAK gives up after a second
+# without the card's interrupt, ends with code 3 and leaves the machine as
+# it found it. Name: BLASTER's value (the card: A220 I7 D1).
+WRONG_SETTINGS = {
+    "wrong_irq": "A220 I5 D1",
+    # The card waits for data that never comes on its own DMA channel.
+    "wrong_dma": "A220 I7 D3",
+}
+
+
+def run_wrong_settings(options, name):
+    folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
     try:
         dos_envelope(options, "EREHT OLLEH", "", "max", folder,
-                     blaster="A220 I5 D1", expect_failure=True)
-        print("wrong_irq: SPEAK gave up with code 3, state as found")
+                     blaster=WRONG_SETTINGS[name], expect_failure=True)
+        print(f"{name}: SPEAK gave up with code 3, state as found")
         return True
     except AssertionError as e:
-        print(f"wrong_irq: FAILED: {e} (folder {folder})")
+        print(f"{name}: FAILED: {e} (folder {folder})")
         options.keep = True
         return False
     finally:
@@ -212,13 +235,20 @@ def run_wrong_irq(options):
 
 
 def run_case(options, name):
-    if name == "wrong_irq":
-        return run_wrong_irq(options)
-    text, speak_options, cycles, least = CASES[name]
+    if name in WRONG_SETTINGS:
+        return run_wrong_settings(options, name)
+    text, speak_options, cycles, least, irq, named_irq, mask_irq_9 = CASES[name]
     folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
     try:
         host = host_envelope(options.morvelin_speak, text, folder)
-        dos = dos_envelope(options, text, speak_options, cycles, folder)
+        try:
+            dos = dos_envelope(options, text, speak_options, cycles, folder,
+                               irq=irq, blaster=f"A220 I{named_irq} D1 H5 T6",
+                               mask_irq_9=mask_irq_9)
+        except AssertionError as e:
+            print(f"{name}: FAILED: {e} (folder {folder})")
+            options.keep = True
+            return False
         h0, h1 = sounding(host)
         d0, d1 = sounding(dos)
         host_seconds = (h1 - h0) * WINDOW
@@ -252,7 +282,7 @@ def main():
         print("SKIPPED: dosbox is not installed")
         return 77
     ok = True
-    for name in options.case or list(CASES) + ["wrong_irq"]:
+    for name in options.case or list(CASES) + list(WRONG_SETTINGS):
         ok = run_case(options, name) and ok
     return 0 if ok else 1
 

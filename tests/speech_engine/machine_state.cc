@@ -1,6 +1,6 @@
 // STATE.COM, for the SPEAK.COM tests: writes what SPEAK must leave as it
 // found it to the file its command tail names: the vectors of the timer,
-// IRQ 5 and IRQ 7 and Ctrl-C, both interrupt controllers' masks, the
+// IRQ 2, 5, 7, 9 and 10 and Ctrl-C, both interrupt controllers' masks, the
 // speaker's gate bits and whether the timer ticks at the BIOS's own rate.
 
 #include <cstdint>
@@ -31,9 +31,9 @@ int main() {
   }
   name[n] = '\0';
 
-  uint8_t record[24];
+  uint8_t record[32];
   uint8_t at = 0;
-  static const uint8_t kVectors[] = {0x08, 0x0D, 0x0F, 0x23};
+  static const uint8_t kVectors[] = {0x08, 0x0A, 0x0D, 0x0F, 0x71, 0x72, 0x23};
   for (uint8_t vector : kVectors) {
     FarAddress address = GetInterruptVector(vector);
     record[at++] = static_cast<uint8_t>(address.offset);
