@@ -75,17 +75,24 @@ int RunOnTranscript(HANDLE input) {
   return exit_code;
 }
 
+// The answer to --help or --version on stdout: exit code 1 if it could not
+// all be written (stdout of the C runtime may be unbuffered, so a failed
+// write shows in fputs, not in fflush).
+int PrintAnswer(const char* text) {
+  const bool written = std::fputs(text, stdout) >= 0;
+  return written && std::fflush(stdout) == 0 ? 0
+                                             : morvelin::kExitRefusedToStart;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const morvelin::Options options = morvelin::ParseOptions(argc, argv);
   switch (options.action) {
     case morvelin::OptionAction::kShowHelp:
-      std::fputs(morvelin::kUsageText, stdout);
-      return std::fflush(stdout) == 0 ? 0 : morvelin::kExitRefusedToStart;
+      return PrintAnswer(morvelin::kUsageText);
     case morvelin::OptionAction::kShowVersion:
-      std::fputs(morvelin::kVersionText, stdout);
-      return std::fflush(stdout) == 0 ? 0 : morvelin::kExitRefusedToStart;
+      return PrintAnswer(morvelin::kVersionText);
     case morvelin::OptionAction::kRefuse:
       std::fprintf(stderr, "morvelin: %s '%s'; see 'morvelin --help'\n",
                    options.offending[0] == '-' ? "unknown option"

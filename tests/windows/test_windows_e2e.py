@@ -403,6 +403,22 @@ class WindowsOnlyTest(WindowsTestCase):
         self.assertEqual(result.stderr.replace(b"\r\n", b"\n"),
                          b"morvelin: unknown option '--bogus'; "
                          b"see 'morvelin --help'\n")
+        # Known options together: the first one answers, as on POSIX.
+        result = subprocess.run(
+            self.windows_command() + ["--help", "--version"],
+            capture_output=True, env=self.windows_env(), timeout=60)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertTrue(result.stdout.startswith(b"Usage: morvelin "),
+                        result.stdout)
+        # An answer that cannot be written is no success.
+        if os.path.exists("/dev/full"):
+            for option in ("--help", "--version"):
+                with open("/dev/full", "wb") as full:
+                    result = subprocess.run(
+                        self.windows_command() + [option], stdout=full,
+                        stderr=subprocess.PIPE, env=self.windows_env(),
+                        timeout=60)
+                self.assertEqual(result.returncode, 1, option)
         self.assertEqual(trace_texts(self.trace), [])
 
 
