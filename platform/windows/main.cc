@@ -15,6 +15,7 @@
 #include "platform/windows/files.h"
 #include "platform/windows/keyboards.h"
 #include "platform/windows/options.h"
+#include "platform/windows/reader_note.h"
 
 namespace {
 
@@ -84,6 +85,16 @@ int PrintAnswer(const char* text) {
                                              : morvelin::kExitRefusedToStart;
 }
 
+// What the reader script noted during the run, on stderr below the screen.
+void PrintReaderNote(const FILETIME& started) {
+  wchar_t path[MAX_PATH];
+  if (!morvelin::ReaderNotePath(path, MAX_PATH)) return;
+  static char note[morvelin::kMaxPrintedNote + 1];
+  if (morvelin::ReadReaderNote(path, started, note, sizeof note) == 0) return;
+  std::fputs(note, stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,13 +113,17 @@ int main(int argc, char** argv) {
     case morvelin::OptionAction::kRunDialogue:
       break;
   }
+  const FILETIME started = morvelin::NoteTimeOfStart();
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (!morvelin::InstallCtrlHandler()) {
     return Refuse("cannot set up Ctrl-C handling");
   }
   morvelin::SetCloseAction(&morvelin::RemoveLeftoverFile);
-  return IsConsoleHandle(output)
-             ? RunOnConsole(output, input, IsConsoleHandle(input))
-             : RunOnTranscript(input);
+  const int exit_code =
+      IsConsoleHandle(output)
+          ? RunOnConsole(output, input, IsConsoleHandle(input))
+          : RunOnTranscript(input);
+  if (exit_code != morvelin::kExitRefusedToStart) PrintReaderNote(started);
+  return exit_code;
 }

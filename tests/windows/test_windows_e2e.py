@@ -77,6 +77,37 @@ def wine_rows(rows):
             for row, (text, fg, bg) in rows.items()}
 
 
+# What READTEMP.BAT notes, under wine always, as wine has no speech; the
+# program prints it on stderr after its run.
+READER_NOTE = (b"morvelin: the texts were not read aloud: Windows speech gave "
+               b"no voice\n"
+               b"morvelin: add a voice in the speech settings; cscript or "
+               b"PowerShell must run\n")
+
+
+def keep_reader_notes_out():
+    """Puts a folder where the wine user's reader note would go, so that
+    neither the reader script writes one nor the program finds one: the
+    screens are compared with the POSIX build's, whose fake interpreter
+    notes nothing. (Wine sets LOCALAPPDATA itself, whatever the environment
+    says; the note's own test names another one through cmd.exe.) Gives
+    what to remove afterwards, or None."""
+    try:
+        echoed = subprocess.run(["wine", "cmd", "/c", "echo %LOCALAPPDATA%"],
+                                capture_output=True, timeout=60).stdout
+        folder = subprocess.run(["winepath", "-u", echoed.decode().strip()],
+                                capture_output=True, timeout=60).stdout
+    except (OSError, subprocess.SubprocessError):
+        return None
+    block = os.path.join(folder.decode().strip(), "morvelin", "reader-note")
+    if not folder.strip() or os.path.isdir(block):
+        return None
+    if os.path.lexists(block):
+        os.remove(block)
+    os.makedirs(block)
+    return block
+
+
 def trace_texts(path):
     """The texts the reader script read, in order, from its trace: each
     line "text" and the characters' code points in hex."""
@@ -332,6 +363,39 @@ class WindowsOnlyTest(WindowsTestCase):
         self.assertFalse(os.path.lexists(os.path.join(self.wcwd,
                                                       e2e.SPEECH_FILE)))
 
+    def test_the_user_is_told_when_no_text_could_be_spoken(self):
+        appdata = self.ws.path("appdata")
+        os.mkdir(appdata)
+        empty = self.ws.path("empty")
+        os.mkdir(empty)
+        exe = windows_path(os.path.join(self.install, "morvelin.exe"))
+        setting = f"set LOCALAPPDATA={windows_path(appdata)}&& "
+        data = b"Hello there\r\ni quit\r\n"
+        # readtemp.vbs finds no SAPI voice (it notes that before
+        # READTEMP.BAT goes on); with neither cscript nor PowerShell on
+        # PATH, READTEMP.BAT itself notes it.
+        for what, command in (
+                ("no SAPI", setting + exe),
+                ("no cscript, no PowerShell",
+                 setting + f"set PATH={windows_path(empty)}&& " + exe)):
+            result = subprocess.run(
+                ["wine", "cmd", "/c", command], input=data,
+                capture_output=True, cwd=self.wcwd, env=self.windows_env(),
+                timeout=120)
+            self.assertEqual(result.returncode, 0, what)
+            # The dialogue went on to its end, and the note came after it.
+            self.assertIn((e2e.ECHO + "EREHT OLLEH").encode(), result.stdout, what)
+            self.assertTrue(result.stdout.rstrip().endswith(
+                e2e.BOX[2].encode()), what)
+            self.assertIn(READER_NOTE, result.stderr.replace(b"\r\n", b"\n"),
+                          what)
+            self.assertFalse(os.path.lexists(os.path.join(self.wcwd,
+                                                          e2e.SPEECH_FILE)))
+            os.remove(os.path.join(appdata, "morvelin", "reader-note"))
+        # Nothing was lost on the way: every text reached the VBScript.
+        self.assertEqual(self.traced(3), [BANNER.decode(), "EREHT OLLEH",
+                                          FAREWELL.decode()])
+
     def test_the_end_screen_is_in_the_buffer_in_plain_colours(self):
         dump = self.ws.path("log", "dump.txt")
         shutil.copy(PROGRAMS.dump, os.path.join(self.install, "dump.exe"))
@@ -436,7 +500,16 @@ def main():
         print(f"SKIPPED: the Windows end-to-end tests: {reason}")
     elif posix_reason():
         print(f"SKIPPED in part: {posix_reason()}")
-    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
+    block = keep_reader_notes_out() if not reason else None
+    try:
+        unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
+    finally:
+        if block:
+            os.rmdir(block)
+            try:
+                os.rmdir(os.path.dirname(block))
+            except OSError:
+                pass  # the wine user's own notes are there
 
 
 if __name__ == "__main__":
