@@ -13,7 +13,8 @@ compared there (the buffer is); no cursor shapes and no bell reach the
 terminal, so neither is compared.
 
 usage: test_windows_e2e.py MORVELIN.EXE --posix MORVELIN --dump DUMP.EXE
-                            --reader READER-DIR [unittest arguments]
+                            --tall TALL.EXE --reader READER-DIR
+                            [unittest arguments]
 """
 
 import os
@@ -38,6 +39,7 @@ class Programs:
     exe = None
     posix = None
     dump = None
+    tall = None
     reader = None
 
 
@@ -423,6 +425,87 @@ class WindowsOnlyTest(WindowsTestCase):
                              f"row {number}")
         self.assertEqual(lines[25], "cursor 5 1")
 
+    def test_a_reader_printing_past_the_bottom_of_a_scrollback(self):
+        """In a buffer taller than the window, a reader that prints past the
+        window's last row moves the window on: the screen scrolls with it
+        just as in a buffer of the window's size. Both consoles are read
+        back at every hand-off and at the end (wine's renderer does not
+        show a moved window faithfully)."""
+        for helper, name in ((PROGRAMS.dump, "dump.exe"),
+                             (PROGRAMS.tall, "tall.exe")):
+            shutil.copy(helper, os.path.join(self.install, name))
+        exe = windows_path(os.path.join(self.install, "morvelin.exe"))
+        dump = windows_path(os.path.join(self.install, "dump.exe"))
+        tall = windows_path(os.path.join(self.install, "tall.exe"))
+        terms = {}
+        for name, program in (("plain", exe), ("tall", f"{tall} {exe}")):
+            cwd = self.ws.path(f"cwd-{name}")
+            os.mkdir(cwd)
+            dumps = self.ws.path("log", f"dumps-{name}")
+            os.mkdir(dumps)
+            # Found in the current folder first: it reads the console back,
+            # then prints two lines.
+            with open(os.path.join(cwd, "READTEMP.BAT"), "w",
+                      newline="\r\n") as f:
+                f.write("@echo off\n"
+                        "set /a n=0\n"
+                        ":next\n"
+                        "set /a n+=1\n"
+                        f'if exist "{windows_path(dumps)}\\%n%.txt" '
+                        "goto next\n"
+                        f'"{dump}" "{windows_path(dumps)}\\%n%.txt"\n'
+                        "echo line one\n"
+                        "echo line two\n")
+            end = windows_path(os.path.join(dumps, "end.txt"))
+            term = Terminal(self.ws,
+                            ["sh", "-c", 'cd "$0" && exec "$@"', cwd, "wine",
+                             "cmd", "/c", f"{program} & {dump} {end}"],
+                            self.windows_env(), width=80, height=25)
+            self.addCleanup(term.close)
+            terms[name] = (term, dumps)
+
+        def dumped(name):
+            folder = terms[name][1]
+            return len([f for f in os.listdir(folder) if f != "end.txt"])
+
+        def at_prompt_after(count):
+            return all(dumped(name) == count and term.cursor()[1] == 5
+                       for name, (term, _) in terms.items())
+
+        wait_until(lambda: at_prompt_after(1), 30, "the prompt")
+        # Each phrase takes five rows: the window is full after the third.
+        phrases = ["one", "two", "three", "four", "five"]
+        for number, phrase in enumerate(phrases, 2):
+            for term, _ in terms.values():
+                term.type(phrase)
+                term.press("Enter")
+            wait_until(lambda: at_prompt_after(number), 30,
+                       f"the prompt after {phrase!r}")
+        for term, _ in terms.values():
+            term.type("i quit")
+            term.press("Enter")
+        for term, _ in terms.values():
+            self.assertEqual(term.wait_status(30), 0)
+
+        def read(name, file):
+            with open(os.path.join(terms[name][1], file)) as f:
+                return f.read().splitlines()
+
+        for file in [f"{n}.txt" for n in range(1, len(phrases) + 2)]:
+            self.assertEqual(read("tall", file), read("plain", file), file)
+        last = read("plain", f"{len(phrases) + 1}.txt")
+        text = ["".join(chr(int(cell.split(":")[0], 16))
+                        for cell in line.split(" ")) for line in last[:25]]
+        # The title box has scrolled away, as it does on a screen of 25 rows.
+        self.assertEqual([row.rstrip() for row in text[-5:]],
+                         ["line two", "", PROMPT + "five", e2e.ECHO + "EVIF",
+                          ""])
+        self.assertNotIn(e2e.BOX[0], text)
+        self.assertEqual(last[25], "cursor 25 1")
+        end = read("tall", "end.txt")
+        self.assertEqual(end, read("plain", "end.txt"))
+        self.assertEqual(end[25], "cursor 5 1")
+
     def test_a_console_smaller_than_80_by_25_is_refused(self):
         term = self.start_windows(width=70, height=25)
         self.assertEqual(term.wait_status(20), 1)
@@ -491,7 +574,7 @@ def main():
     if not args:
         sys.exit(__doc__)
     PROGRAMS.exe = os.path.realpath(args.pop(0))
-    while args[:1] and args[0] in ("--posix", "--dump", "--reader"):
+    while args[:1] and args[0] in ("--posix", "--dump", "--tall", "--reader"):
         option, value = args[0], args[1]
         del args[:2]
         setattr(PROGRAMS, option[2:], os.path.realpath(value) if value else "")
