@@ -454,6 +454,7 @@ class WindowsOnlyTest(WindowsTestCase):
                         f'if exist "{windows_path(dumps)}\\%n%.txt" '
                         "goto next\n"
                         f'"{dump}" "{windows_path(dumps)}\\%n%.txt"\n'
+                        "if %n%==6 cls\n"
                         "echo line one\n"
                         "echo line two\n")
             end = windows_path(os.path.join(dumps, "end.txt"))
@@ -474,7 +475,8 @@ class WindowsOnlyTest(WindowsTestCase):
 
         wait_until(lambda: at_prompt_after(1), 30, "the prompt")
         # Each phrase takes five rows: the window is full after the third.
-        phrases = ["one", "two", "three", "four", "five"]
+        # After the fifth the reader clears the screen.
+        phrases = ["one", "two", "three", "four", "five", "six"]
         for number, phrase in enumerate(phrases, 2):
             for term, _ in terms.values():
                 term.type(phrase)
@@ -493,15 +495,22 @@ class WindowsOnlyTest(WindowsTestCase):
 
         for file in [f"{n}.txt" for n in range(1, len(phrases) + 2)]:
             self.assertEqual(read("tall", file), read("plain", file), file)
-        last = read("plain", f"{len(phrases) + 1}.txt")
-        text = ["".join(chr(int(cell.split(":")[0], 16))
-                        for cell in line.split(" ")) for line in last[:25]]
+        def rows(file):
+            return ["".join(chr(int(cell.split(":")[0], 16))
+                            for cell in line.split(" ")).rstrip()
+                    for line in read("plain", file)[:25]]
+
         # The title box has scrolled away, as it does on a screen of 25 rows.
-        self.assertEqual([row.rstrip() for row in text[-5:]],
+        self.assertEqual(rows("6.txt")[-5:],
                          ["line two", "", PROMPT + "five", e2e.ECHO + "EVIF",
                           ""])
-        self.assertNotIn(e2e.BOX[0], text)
-        self.assertEqual(last[25], "cursor 25 1")
+        self.assertNotIn(e2e.BOX[0], rows("6.txt"))
+        self.assertEqual(read("plain", "6.txt")[25], "cursor 25 1")
+        # After the screen was cleared, the dialogue goes on at its top.
+        self.assertEqual(rows("7.txt")[:6],
+                         ["line one", "line two", "", PROMPT + "six",
+                          e2e.ECHO + "XIS", ""])
+        self.assertEqual(read("plain", "7.txt")[25], "cursor 6 1")
         end = read("tall", "end.txt")
         self.assertEqual(end, read("plain", "end.txt"))
         self.assertEqual(end[25], "cursor 5 1")
