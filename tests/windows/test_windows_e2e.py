@@ -1,8 +1,9 @@
 """The Windows program under wine in a real terminal (tmux), beside the
 POSIX build: the same keys typed into both, the two screens compared cell by
 cell. Also the screen buffer the program leaves (read back by a helper
-program in the same console), redirected input and output, a console too
-small, and the reader script READTEMP.BAT as the program runs it.
+program in the same console), a console with a scrollback, redirected input
+and output, a console too small, the reader script READTEMP.BAT as the
+program runs it, and the note it leaves when nothing can be spoken.
 
 Known limits of wine's terminal renderer, allowed for here and nowhere
 else: the foreground light grey (7) comes out as the terminal's default
