@@ -155,6 +155,13 @@ TEST(RedirectedKeyboardTest, LinesAsTheyComeThenTheEnd) {
   CloseHandle(pipe);
 }
 
+DWORD WINAPI WriteLateLine(void* pipe) {
+  Sleep(3000);
+  DWORD written = 0;
+  WriteFile(static_cast<HANDLE>(pipe), "late\n", 5, &written, nullptr);
+  return 0;
+}
+
 TEST(RedirectedKeyboardTest, CtrlCEndsTheWaitForAnEmptyPipe) {
   ASSERT_TRUE(InstallCtrlHandler());
   ClearCtrlBreak();
@@ -163,15 +170,8 @@ TEST(RedirectedKeyboardTest, CtrlCEndsTheWaitForAnEmptyPipe) {
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 4096));
   // Should the signal go unseen, a line comes after a while, so that the
   // read ends anyway.
-  HANDLE late_line = CreateThread(
-      nullptr, 0,
-      [](void* pipe) -> DWORD {
-        Sleep(3000);
-        DWORD written = 0;
-        WriteFile(static_cast<HANDLE>(pipe), "late\n", 5, &written, nullptr);
-        return 0;
-      },
-      write_end, 0, nullptr);
+  HANDLE late_line =
+      CreateThread(nullptr, 0, WriteLateLine, write_end, 0, nullptr);
   ASSERT_NE(late_line, nullptr);
   RedirectedKeyboard keyboard(read_end);
   ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
