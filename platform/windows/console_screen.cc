@@ -19,6 +19,7 @@ bool ConsoleScreen::Start() {
     found_cursor_.bVisible = TRUE;
   }
   last_attribute_ = static_cast<Attribute>(found_.wAttributes & 0x7F);
+  top_ = found_.srWindow.Top;
   started_ = true;
   return true;
 }
@@ -34,7 +35,7 @@ unsigned ConsoleScreen::WindowRows() const {
 }
 
 SHORT ConsoleScreen::BufferRow(uint8_t row) const {
-  return static_cast<SHORT>(found_.srWindow.Top + row - 1);
+  return static_cast<SHORT>(top_ + row - 1);
 }
 
 SHORT ConsoleScreen::BufferColumn(uint8_t column) const {
@@ -52,8 +53,7 @@ void ConsoleScreen::SwitchMode(uint8_t columns, uint8_t rows) {
   // switch clears the whole screen.
   const DWORD width = WindowColumns();
   for (unsigned row = 1; row <= WindowRows(); ++row) {
-    const COORD at = {found_.srWindow.Left,
-                      static_cast<SHORT>(found_.srWindow.Top + row - 1)};
+    const COORD at = {found_.srWindow.Left, static_cast<SHORT>(top_ + row - 1)};
     DWORD done = 0;
     FillConsoleOutputCharacterW(output_, L' ', width, at, &done);
     FillConsoleOutputAttribute(output_, found_.wAttributes, width, at, &done);
@@ -109,6 +109,13 @@ void ConsoleScreen::ScrollUp(uint8_t top, uint8_t bottom, Attribute attribute) {
   last_attribute_ = attribute;
 }
 
+SMALL_RECT ConsoleScreen::WindowAtTop() const {
+  const SMALL_RECT window = {
+      found_.srWindow.Left, top_, found_.srWindow.Right,
+      static_cast<SHORT>(top_ + found_.srWindow.Bottom - found_.srWindow.Top)};
+  return window;
+}
+
 void ConsoleScreen::PlaceCursor(CursorPosition position) {
   wanted_position_ = position;
 }
@@ -130,7 +137,17 @@ CursorPosition ConsoleScreen::ReadCursor(CursorPosition assumed) {
   CONSOLE_SCREEN_BUFFER_INFO now = {};
   if (!GetConsoleScreenBufferInfo(output_, &now)) return assumed;
   shown_known_ = false;  // a child may have moved or reshaped it
-  const int row = now.dwCursorPosition.Y - found_.srWindow.Top + 1;
+  // In a buffer taller than the window, a child that printed past the
+  // window's last row has moved the window down rather than scrolled what
+  // it shows: the screen has scrolled by as many rows, as a screen of that
+  // height would, so the program's rows follow, with the window over them.
+  const int window_rows = static_cast<int>(WindowRows());
+  if (now.dwCursorPosition.Y > top_ + window_rows - 1) {
+    top_ = static_cast<SHORT>(now.dwCursorPosition.Y - window_rows + 1);
+    SMALL_RECT window = WindowAtTop();
+    SetConsoleWindowInfo(output_, TRUE, &window);
+  }
+  const int row = now.dwCursorPosition.Y - top_ + 1;
   const int column = now.dwCursorPosition.X - found_.srWindow.Left + 1;
   auto clamp = [](int value, int high) {
     return static_cast<uint8_t>(value < 1 ? 1 : (value > high ? high : value));
@@ -182,11 +199,12 @@ void ConsoleScreen::Finish() {
     if (now.dwSize.X != found_.dwSize.X || now.dwSize.Y != found_.dwSize.Y) {
       SetConsoleScreenBufferSize(output_, found_.dwSize);
     }
-    if (now.srWindow.Left != found_.srWindow.Left ||
-        now.srWindow.Top != found_.srWindow.Top ||
-        now.srWindow.Right != found_.srWindow.Right ||
-        now.srWindow.Bottom != found_.srWindow.Bottom) {
-      SetConsoleWindowInfo(output_, TRUE, &found_.srWindow);
+    // The window as found, over the rows the program ended in.
+    SMALL_RECT window = WindowAtTop();
+    if (now.srWindow.Left != window.Left || now.srWindow.Top != window.Top ||
+        now.srWindow.Right != window.Right ||
+        now.srWindow.Bottom != window.Bottom) {
+      SetConsoleWindowInfo(output_, TRUE, &window);
     }
   }
   SetConsoleCursorInfo(output_, &found_cursor_);

@@ -13,8 +13,9 @@ namespace morvelin {
 // the console's own screen buffer with the cell functions of the console
 // (no control sequences), so the last screen stays when the program ends.
 // The window's place in the buffer when the program starts is row 1,
-// column 1 for good; cells outside the 80 x 25 area are never touched after
-// the first mode switch blanks the window.
+// column 1, until a child program's output moves the window down a buffer
+// taller than it (see ReadCursor); cells outside the 80 x 25 area are never
+// touched after the first mode switch blanks the window.
 //
 // Drawing is immediate. The cursor's place, shape and visibility, and the
 // attribute a child program prints in, are set at Flush() as the console
@@ -52,11 +53,14 @@ class ConsoleScreen final : public Screen {
   SHORT BufferRow(uint8_t row) const;
   SHORT BufferColumn(uint8_t column) const;
   void Fill(uint8_t row, uint8_t column, unsigned count, Attribute attribute);
+  // The window of the size found, its first row the screen's row 1.
+  SMALL_RECT WindowAtTop() const;
 
   HANDLE output_;
   CONSOLE_SCREEN_BUFFER_INFO found_ = {};
   CONSOLE_CURSOR_INFO found_cursor_ = {};
   bool started_ = false;
+  SHORT top_ = 0;        // the buffer row of the screen's row 1
   uint8_t columns_ = 0;  // 0 until the first mode switch
   uint8_t rows_ = 0;
 

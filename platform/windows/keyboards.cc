@@ -14,6 +14,26 @@ DWORD ModeToRestore(DWORD found) { return found | ENABLE_EXTENDED_FLAGS; }
 // given for the Ctrl-C signal, which arrives on a thread of its own.
 constexpr DWORD kBreakSignalWaitMs = 100;
 
+// How often an empty pipe is looked at again while Ctrl-C is waited for.
+constexpr DWORD kPipePollMs = 50;
+
+// A read of an empty pipe ends for nothing but bytes or the pipe's end, not
+// for Ctrl-C: so a pipe is first waited on here, until it has bytes or has
+// ended (a read then returns at once), or Ctrl-C comes. True for Ctrl-C.
+bool BreakBeforePipeHasInput(HANDLE input) {
+  if (GetFileType(input) != FILE_TYPE_PIPE) return false;
+  HANDLE event = CtrlBreakEvent();
+  if (event == nullptr) return false;
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) ||
+        available > 0) {
+      return false;
+    }
+    if (WaitForSingleObject(event, kPipePollMs) == WAIT_OBJECT_0) return true;
+  }
+}
+
 }  // namespace
 
 bool ConsoleKeyboard::Start() {
@@ -89,6 +109,7 @@ Key RedirectedKeyboard::ReadKey() {
       continue;
     }
     if (TakeCtrlBreak()) return PlainKey(KeyCode::kBreak);
+    if (BreakBeforePipeHasInput(input_)) continue;
     DWORD count = 0;
     const BOOL ok = ReadFile(input_, block_, sizeof block_, &count, nullptr);
     if (ok && count > 0) {

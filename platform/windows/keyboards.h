@@ -44,7 +44,8 @@ class ConsoleKeyboard final : public Keyboard {
 
 // Redirected input (a file, a pipe, or the console in its own line mode
 // when the output is not the console): read as it comes, in blocks; LF or
-// CR LF ends a line. A Ctrl-C counts as Break at the next read.
+// CR LF ends a line. A Ctrl-C is Break at once while a pipe or the
+// console is waited on, else at the next read.
 class RedirectedKeyboard final : public Keyboard {
  public:
   explicit RedirectedKeyboard(HANDLE input) : input_(input) {}

@@ -15,6 +15,7 @@
 #include "platform/windows/files.h"
 #include "platform/windows/keyboards.h"
 #include "platform/windows/options.h"
+#include "platform/windows/reader_note.h"
 
 namespace {
 
@@ -75,17 +76,34 @@ int RunOnTranscript(HANDLE input) {
   return exit_code;
 }
 
+// The answer to --help or --version on stdout: exit code 1 if it could not
+// all be written (stdout of the C runtime may be unbuffered, so a failed
+// write shows in fputs, not in fflush).
+int PrintAnswer(const char* text) {
+  const bool written = std::fputs(text, stdout) >= 0;
+  return written && std::fflush(stdout) == 0 ? 0
+                                             : morvelin::kExitRefusedToStart;
+}
+
+// What the reader script noted during the run, on stderr below the screen.
+void PrintReaderNote(const FILETIME& started) {
+  wchar_t path[MAX_PATH];
+  if (!morvelin::ReaderNotePath(path, MAX_PATH)) return;
+  static char note[morvelin::kMaxPrintedNote + 1];
+  if (morvelin::ReadReaderNote(path, started, note, sizeof note) == 0) return;
+  std::fputs(note, stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const morvelin::Options options = morvelin::ParseOptions(argc, argv);
   switch (options.action) {
     case morvelin::OptionAction::kShowHelp:
-      std::fputs(morvelin::kUsageText, stdout);
-      return std::fflush(stdout) == 0 ? 0 : morvelin::kExitRefusedToStart;
+      return PrintAnswer(morvelin::kUsageText);
     case morvelin::OptionAction::kShowVersion:
-      std::fputs(morvelin::kVersionText, stdout);
-      return std::fflush(stdout) == 0 ? 0 : morvelin::kExitRefusedToStart;
+      return PrintAnswer(morvelin::kVersionText);
     case morvelin::OptionAction::kRefuse:
       std::fprintf(stderr, "morvelin: %s '%s'; see 'morvelin --help'\n",
                    options.offending[0] == '-' ? "unknown option"
@@ -95,13 +113,17 @@ int main(int argc, char** argv) {
     case morvelin::OptionAction::kRunDialogue:
       break;
   }
+  const FILETIME started = morvelin::NoteTimeOfStart();
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (!morvelin::InstallCtrlHandler()) {
     return Refuse("cannot set up Ctrl-C handling");
   }
   morvelin::SetCloseAction(&morvelin::RemoveLeftoverFile);
-  return IsConsoleHandle(output)
-             ? RunOnConsole(output, input, IsConsoleHandle(input))
-             : RunOnTranscript(input);
+  const int exit_code =
+      IsConsoleHandle(output)
+          ? RunOnConsole(output, input, IsConsoleHandle(input))
+          : RunOnTranscript(input);
+  if (exit_code != morvelin::kExitRefusedToStart) PrintReaderNote(started);
+  return exit_code;
 }

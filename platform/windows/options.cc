@@ -12,7 +12,8 @@ const char kUsageText[] =
     "\n"
     "Keys: Left, Right, Home, End, Backspace and Del edit the line; Ins\n"
     "switches between overwrite and insert; Esc erases the line; Tab types\n"
-    "blanks to the next multiple of 8; Ctrl-C or Ctrl-Break ends at once.\n"
+    "blanks to the next multiple of 8; Ctrl-C or Ctrl-Break is Break: the\n"
+    "program ends after one more key.\n"
     "\n"
     "Each text to be spoken is written with CR LF to MORVELIN.TMP in the\n"
     "current folder; then \"%COMSPEC% /C READTEMP.BAT\" runs (cmd.exe from\n"
@@ -27,25 +28,23 @@ const char kUsageText[] =
 const char kVersionText[] = "morvelin 2.5 (" MORVELIN_BUILD_ID ")\n";
 
 Options ParseOptions(int argc, const char* const* argv) {
-  if (argc <= 1) return {OptionAction::kRunDialogue, nullptr};
-  const char* first = argv[1];
-  if (argc == 2) {
-    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
-      return {OptionAction::kShowHelp, nullptr};
-    }
-    if (std::strcmp(first, "--version") == 0) {
-      return {OptionAction::kShowVersion, nullptr};
-    }
-    return {OptionAction::kRefuse, first};
-  }
-  // A second argument is refused even after a valid first one.
+  // As in the terminal build: every argument must be known, and the first
+  // one decides what is shown.
+  Options options = {OptionAction::kRunDialogue, nullptr};
   for (int i = 1; i < argc; ++i) {
-    const bool known = std::strcmp(argv[i], "--help") == 0 ||
-                       std::strcmp(argv[i], "-h") == 0 ||
-                       std::strcmp(argv[i], "--version") == 0;
-    if (!known) return {OptionAction::kRefuse, argv[i]};
+    OptionAction action = OptionAction::kRefuse;
+    if (std::strcmp(argv[i], "--help") == 0 ||
+        std::strcmp(argv[i], "-h") == 0) {
+      action = OptionAction::kShowHelp;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      action = OptionAction::kShowVersion;
+    }
+    if (action == OptionAction::kRefuse) {
+      return {OptionAction::kRefuse, argv[i]};
+    }
+    if (options.action == OptionAction::kRunDialogue) options.action = action;
   }
-  return {OptionAction::kRefuse, argv[2]};
+  return options;
 }
 
 }  // namespace morvelin

@@ -10,6 +10,10 @@ rem MORVELIN.TMP itself is the program's again as soon as this returns,
 rem even where a script runs on after that (under wine, cscript is no
 rem console program, and nothing waits for it). The last line the VBScript
 rem prints is "status N", read here to decide on the fallback.
+rem
+rem When no text can be spoken, %LOCALAPPDATA%\morvelin\reader-note says
+rem so in two lines (what happened, what to do), which MORVELIN shows after
+rem its run; the scripts remove it when a text is spoken.
 setlocal
 if not exist MORVELIN.TMP goto done
 call :copy vbs_copy
@@ -36,8 +40,20 @@ del "%vbs_copy%" >nul 2>&1
 call :copy ps_copy
 if errorlevel 1 goto done
 powershell -NoProfile -NonInteractive -ExecutionPolicy Bypass -File "%~dp0readtemp.ps1" "%ps_copy%" >nul 2>&1
+set "ps_status=%errorlevel%"
 if exist "%ps_copy%" del "%ps_copy%" >nul 2>&1
+if "%ps_status%"=="0" goto done
+if "%ps_status%"=="10" goto done
+call :note
 goto done
+
+rem The note that no text could be spoken; readtemp.vbs writes the same.
+:note
+if not defined LOCALAPPDATA goto :eof
+if not exist "%LOCALAPPDATA%\morvelin\" mkdir "%LOCALAPPDATA%\morvelin" >nul 2>&1
+> "%LOCALAPPDATA%\morvelin\reader-note" echo the texts were not read aloud: Windows speech gave no voice
+>> "%LOCALAPPDATA%\morvelin\reader-note" echo add a voice in the speech settings; cscript or PowerShell must run
+goto :eof
 
 rem Copies MORVELIN.TMP to a new file in the temporary folder, whose name
 rem goes into the variable named %1.

@@ -1,6 +1,7 @@
 # Speaks the text in the file named as the argument (READTEMP.BAT's copy
 # of MORVELIN.TMP: CP437, one line ending in CR LF) through System.Speech,
-# synchronously, deletes that file once read, and prints nothing.
+# synchronously, deletes that file once read, and prints nothing. A text
+# spoken removes the note of READTEMP.BAT that none could be.
 # READTEMP.BAT runs this where cscript or VBScript cannot speak.
 param([string]$Path)
 $ErrorActionPreference = 'Stop'
@@ -27,5 +28,8 @@ try {
   $voice.Speak($text)
 } catch {
   exit 11
+}
+if ($env:LOCALAPPDATA) {
+  Remove-Item -LiteralPath (Join-Path $env:LOCALAPPDATA 'morvelin\reader-note') -ErrorAction SilentlyContinue
 }
 exit 0

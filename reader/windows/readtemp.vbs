@@ -2,7 +2,9 @@
 ' of MORVELIN.TMP: CP437, one line ending in CR LF), synchronously, and
 ' deletes that file once it is read. It prints one line, for READTEMP.BAT:
 ' "status N" (also its exit code): 0 spoken, 10 no file to read, 11 no
-' speech engine (READTEMP.BAT then tries PowerShell). With
+' speech engine (READTEMP.BAT then tries PowerShell). Without a speech
+' engine it leaves the note that MORVELIN shows after its run (see Note
+' below); a text spoken removes it again. With
 ' MORVELIN_READER_TRACE naming a file, the line "text" and the code points
 ' of what is said, in hexadecimal, are added to that file.
 Option Explicit
@@ -10,6 +12,7 @@ On Error Resume Next
 
 Const kTextStream = 2
 Const kForReading = 1
+Const kForWriting = 2
 Const kForAppending = 8
 Const kAnsi = 0
 Const kSpeakNotXml = 16  ' synchronous, and the text is never markup
@@ -77,7 +80,46 @@ Function CodesFromTable(path)
   CodesFromTable = Array(codes, Len(raw))
 End Function
 
+' Where MORVELIN looks, when its run is over, for what the reader could
+' not do: %LOCALAPPDATA%\morvelin\reader-note. Empty without LOCALAPPDATA.
+Function NotePath()
+  Dim folder
+  On Error Resume Next
+  NotePath = ""
+  folder = CreateObject("WScript.Shell").Environment("PROCESS")("LOCALAPPDATA")
+  If Err.Number <> 0 Or folder = "" Then Exit Function
+  NotePath = folder & "\morvelin\reader-note"
+End Function
+
+' The note that no text could be spoken, in READTEMP.BAT's words. Written
+' before READTEMP.BAT goes on (under wine it goes on once the copy is
+' deleted), so that the program finds it.
+Sub Note()
+  Dim notes, folder, file, notes_fso
+  On Error Resume Next
+  notes = NotePath()
+  If notes = "" Then Exit Sub
+  Set notes_fso = CreateObject("Scripting.FileSystemObject")
+  folder = notes_fso.GetParentFolderName(notes)
+  If Not notes_fso.FolderExists(folder) Then notes_fso.CreateFolder folder
+  Set file = notes_fso.OpenTextFile(notes, kForWriting, True, kAnsi)
+  file.WriteLine "the texts were not read aloud: Windows speech gave no voice"
+  file.WriteLine "add a voice in the speech settings; cscript or PowerShell must run"
+  file.Close
+End Sub
+
+Sub Heard()
+  Dim notes, notes_fso
+  On Error Resume Next
+  notes = NotePath()
+  If notes = "" Then Exit Sub
+  Set notes_fso = CreateObject("Scripting.FileSystemObject")
+  If notes_fso.FileExists(notes) Then notes_fso.DeleteFile notes, True
+End Sub
+
 Sub Finish(status)
+  If status = 11 Then Note
+  If status = 0 Then Heard
   WScript.Echo "status " & status
   WScript.Quit status
 End Sub
@@ -117,8 +159,15 @@ If Err.Number = 0 And trace <> "" Then
   Next
 End If
 
-' Deleted once what it says is known, traced included: READTEMP.BAT may be
-' waiting for that.
+' Deleted once what it says is known, traced included, and whether there
+' is a voice to say it: READTEMP.BAT may be waiting for that.
+Err.Clear
+Set voice = CreateObject("SAPI.SpVoice")
+If Err.Number <> 0 Then
+  Err.Clear
+  fso.DeleteFile path
+  Finish 11
+End If
 Err.Clear
 fso.DeleteFile path
 Err.Clear
@@ -126,8 +175,6 @@ text = ""
 For index = 0 To count - 1
   text = text & ChrW(codes(index))
 Next
-If Err.Number <> 0 Then Finish 11
-Set voice = CreateObject("SAPI.SpVoice")
 If Err.Number <> 0 Then Finish 11
 voice.Speak text, kSpeakNotXml
 If Err.Number <> 0 Then Finish 11

@@ -155,5 +155,37 @@ TEST(RedirectedKeyboardTest, LinesAsTheyComeThenTheEnd) {
   CloseHandle(pipe);
 }
 
+DWORD WINAPI WriteLateLine(void* pipe) {
+  Sleep(3000);
+  DWORD written = 0;
+  WriteFile(static_cast<HANDLE>(pipe), "late\n", 5, &written, nullptr);
+  return 0;
+}
+
+TEST(RedirectedKeyboardTest, CtrlCEndsTheWaitForAnEmptyPipe) {
+  ASSERT_TRUE(InstallCtrlHandler());
+  ClearCtrlBreak();
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 4096));
+  // Should the signal go unseen, a line comes after a while, so that the
+  // read ends anyway.
+  HANDLE late_line =
+      CreateThread(nullptr, 0, WriteLateLine, write_end, 0, nullptr);
+  ASSERT_NE(late_line, nullptr);
+  RedirectedKeyboard keyboard(read_end);
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Break}");
+  // The line that came later is still there to be read.
+  WaitForSingleObject(late_line, INFINITE);
+  CloseHandle(late_line);
+  std::string keys;
+  for (int i = 0; i < 5; ++i) keys += KeyName(keyboard.ReadKey());
+  EXPECT_EQ(keys, "late{Enter}");
+  CloseHandle(write_end);
+  EXPECT_EQ(KeyName(keyboard.ReadKey()), "{EOF}");
+  CloseHandle(read_end);
+}
+
 }  // namespace
 }  // namespace morvelin

@@ -22,11 +22,14 @@ TEST(OptionsTest, Arguments) {
       {{"/?"}, OptionAction::kRefuse, "/?"},
       {{""}, OptionAction::kRefuse, ""},
       {{"--help", "x"}, OptionAction::kRefuse, "x"},
-      {{"--help", "--version"}, OptionAction::kRefuse, "--version"},
+      {{"--help", "--version"}, OptionAction::kShowHelp, nullptr},
+      {{"--version", "-h"}, OptionAction::kShowVersion, nullptr},
+      {{"--version", "--version"}, OptionAction::kShowVersion, nullptr},
+      {{"--version", "--help", "z"}, OptionAction::kRefuse, "z"},
       {{"y", "--help"}, OptionAction::kRefuse, "y"},
   };
   for (const Case& c : cases) {
-    const char* argv[4] = {"morvelin"};
+    const char* argv[5] = {"morvelin"};
     int argc = 1;
     for (const char* argument : c.arguments) argv[argc++] = argument;
     const Options options = ParseOptions(argc, argv);
@@ -34,6 +37,8 @@ TEST(OptionsTest, Arguments) {
     if (c.offending != nullptr) {
       ASSERT_NE(options.offending, nullptr);
       EXPECT_STREQ(options.offending, c.offending);
+    } else {
+      EXPECT_EQ(options.offending, nullptr) << argc << " " << argv[1];
     }
   }
 }
@@ -44,7 +49,8 @@ TEST(OptionsTest, TheVersionIsOneLineNamingTheRelease) {
   ASSERT_NE(first_end, nullptr);
   EXPECT_EQ(first_end[1], '\0');
   for (const char* word :
-       {"COMSPEC", "READTEMP.BAT", "MORVELIN.TMP", "Exit codes", "--version"}) {
+       {"COMSPEC", "READTEMP.BAT", "MORVELIN.TMP", "Exit codes", "--version",
+        "ends after one more key"}) {
     EXPECT_NE(std::strstr(kUsageText, word), nullptr) << word;
   }
 }

@@ -1,8 +1,9 @@
 """The Windows program under wine in a real terminal (tmux), beside the
 POSIX build: the same keys typed into both, the two screens compared cell by
 cell. Also the screen buffer the program leaves (read back by a helper
-program in the same console), redirected input and output, a console too
-small, and the reader script READTEMP.BAT as the program runs it.
+program in the same console), a console with a scrollback, redirected input
+and output, a console too small, the reader script READTEMP.BAT as the
+program runs it, and the note it leaves when nothing can be spoken.
 
 Known limits of wine's terminal renderer, allowed for here and nowhere
 else: the foreground light grey (7) comes out as the terminal's default
@@ -13,7 +14,8 @@ compared there (the buffer is); no cursor shapes and no bell reach the
 terminal, so neither is compared.
 
 usage: test_windows_e2e.py MORVELIN.EXE --posix MORVELIN --dump DUMP.EXE
-                            --reader READER-DIR [unittest arguments]
+                            --tall TALL.EXE --reader READER-DIR
+                            [unittest arguments]
 """
 
 import os
@@ -38,6 +40,7 @@ class Programs:
     exe = None
     posix = None
     dump = None
+    tall = None
     reader = None
 
 
@@ -75,6 +78,37 @@ def wine_rows(rows):
     terminal's default foreground."""
     return {row: (text, DEFAULT if fg == LIGHT_GREY else fg, bg)
             for row, (text, fg, bg) in rows.items()}
+
+
+# What READTEMP.BAT notes, under wine always, as wine has no speech; the
+# program prints it on stderr after its run.
+READER_NOTE = (b"morvelin: the texts were not read aloud: Windows speech gave "
+               b"no voice\n"
+               b"morvelin: add a voice in the speech settings; cscript or "
+               b"PowerShell must run\n")
+
+
+def keep_reader_notes_out():
+    """Puts a folder where the wine user's reader note would go, so that
+    neither the reader script writes one nor the program finds one: the
+    screens are compared with the POSIX build's, whose fake interpreter
+    notes nothing. (Wine sets LOCALAPPDATA itself, whatever the environment
+    says; the note's own test names another one through cmd.exe.) Gives
+    what to remove afterwards, or None."""
+    try:
+        echoed = subprocess.run(["wine", "cmd", "/c", "echo %LOCALAPPDATA%"],
+                                capture_output=True, timeout=60).stdout
+        folder = subprocess.run(["winepath", "-u", echoed.decode().strip()],
+                                capture_output=True, timeout=60).stdout
+    except (OSError, subprocess.SubprocessError):
+        return None
+    block = os.path.join(folder.decode().strip(), "morvelin", "reader-note")
+    if not folder.strip() or os.path.isdir(block):
+        return None
+    if os.path.lexists(block):
+        os.remove(block)
+    os.makedirs(block)
+    return block
 
 
 def trace_texts(path):
@@ -332,6 +366,39 @@ class WindowsOnlyTest(WindowsTestCase):
         self.assertFalse(os.path.lexists(os.path.join(self.wcwd,
                                                       e2e.SPEECH_FILE)))
 
+    def test_the_user_is_told_when_no_text_could_be_spoken(self):
+        appdata = self.ws.path("appdata")
+        os.mkdir(appdata)
+        empty = self.ws.path("empty")
+        os.mkdir(empty)
+        exe = windows_path(os.path.join(self.install, "morvelin.exe"))
+        setting = f"set LOCALAPPDATA={windows_path(appdata)}&& "
+        data = b"Hello there\r\ni quit\r\n"
+        # readtemp.vbs finds no SAPI voice (it notes that before
+        # READTEMP.BAT goes on); with neither cscript nor PowerShell on
+        # PATH, READTEMP.BAT itself notes it.
+        for what, command in (
+                ("no SAPI", setting + exe),
+                ("no cscript, no PowerShell",
+                 setting + f"set PATH={windows_path(empty)}&& " + exe)):
+            result = subprocess.run(
+                ["wine", "cmd", "/c", command], input=data,
+                capture_output=True, cwd=self.wcwd, env=self.windows_env(),
+                timeout=120)
+            self.assertEqual(result.returncode, 0, what)
+            # The dialogue went on to its end, and the note came after it.
+            self.assertIn((e2e.ECHO + "EREHT OLLEH").encode(), result.stdout, what)
+            self.assertTrue(result.stdout.rstrip().endswith(
+                e2e.BOX[2].encode()), what)
+            self.assertIn(READER_NOTE, result.stderr.replace(b"\r\n", b"\n"),
+                          what)
+            self.assertFalse(os.path.lexists(os.path.join(self.wcwd,
+                                                          e2e.SPEECH_FILE)))
+            os.remove(os.path.join(appdata, "morvelin", "reader-note"))
+        # Nothing was lost on the way: every text reached the VBScript.
+        self.assertEqual(self.traced(3), [BANNER.decode(), "EREHT OLLEH",
+                                          FAREWELL.decode()])
+
     def test_the_end_screen_is_in_the_buffer_in_plain_colours(self):
         dump = self.ws.path("log", "dump.txt")
         shutil.copy(PROGRAMS.dump, os.path.join(self.install, "dump.exe"))
@@ -358,6 +425,96 @@ class WindowsOnlyTest(WindowsTestCase):
             self.assertEqual({attribute for _, attribute in row}, {"07"},
                              f"row {number}")
         self.assertEqual(lines[25], "cursor 5 1")
+
+    def test_a_reader_printing_past_the_bottom_of_a_scrollback(self):
+        """In a buffer taller than the window, a reader that prints past the
+        window's last row moves the window on: the screen scrolls with it
+        just as in a buffer of the window's size. Both consoles are read
+        back at every hand-off and at the end (wine's renderer does not
+        show a moved window faithfully)."""
+        for helper, name in ((PROGRAMS.dump, "dump.exe"),
+                             (PROGRAMS.tall, "tall.exe")):
+            shutil.copy(helper, os.path.join(self.install, name))
+        exe = windows_path(os.path.join(self.install, "morvelin.exe"))
+        dump = windows_path(os.path.join(self.install, "dump.exe"))
+        tall = windows_path(os.path.join(self.install, "tall.exe"))
+        terms = {}
+        for name, program in (("plain", exe), ("tall", f"{tall} {exe}")):
+            cwd = self.ws.path(f"cwd-{name}")
+            os.mkdir(cwd)
+            dumps = self.ws.path("log", f"dumps-{name}")
+            os.mkdir(dumps)
+            # Found in the current folder first: it reads the console back,
+            # then prints two lines.
+            with open(os.path.join(cwd, "READTEMP.BAT"), "w",
+                      newline="\r\n") as f:
+                f.write("@echo off\n"
+                        "set /a n=0\n"
+                        ":next\n"
+                        "set /a n+=1\n"
+                        f'if exist "{windows_path(dumps)}\\%n%.txt" '
+                        "goto next\n"
+                        f'"{dump}" "{windows_path(dumps)}\\%n%.txt"\n'
+                        "if %n%==6 cls\n"
+                        "echo line one\n"
+                        "echo line two\n")
+            end = windows_path(os.path.join(dumps, "end.txt"))
+            term = Terminal(self.ws,
+                            ["sh", "-c", 'cd "$0" && exec "$@"', cwd, "wine",
+                             "cmd", "/c", f"{program} & {dump} {end}"],
+                            self.windows_env(), width=80, height=25)
+            self.addCleanup(term.close)
+            terms[name] = (term, dumps)
+
+        def dumped(name):
+            folder = terms[name][1]
+            return len([f for f in os.listdir(folder) if f != "end.txt"])
+
+        def at_prompt_after(count):
+            return all(dumped(name) == count and term.cursor()[1] == 5
+                       for name, (term, _) in terms.items())
+
+        wait_until(lambda: at_prompt_after(1), 30, "the prompt")
+        # Each phrase takes five rows: the window is full after the third.
+        # After the fifth the reader clears the screen.
+        phrases = ["one", "two", "three", "four", "five", "six"]
+        for number, phrase in enumerate(phrases, 2):
+            for term, _ in terms.values():
+                term.type(phrase)
+                term.press("Enter")
+            wait_until(lambda: at_prompt_after(number), 30,
+                       f"the prompt after {phrase!r}")
+        for term, _ in terms.values():
+            term.type("i quit")
+            term.press("Enter")
+        for term, _ in terms.values():
+            self.assertEqual(term.wait_status(30), 0)
+
+        def read(name, file):
+            with open(os.path.join(terms[name][1], file)) as f:
+                return f.read().splitlines()
+
+        for file in [f"{n}.txt" for n in range(1, len(phrases) + 2)]:
+            self.assertEqual(read("tall", file), read("plain", file), file)
+        def rows(file):
+            return ["".join(chr(int(cell.split(":")[0], 16))
+                            for cell in line.split(" ")).rstrip()
+                    for line in read("plain", file)[:25]]
+
+        # The title box has scrolled away, as it does on a screen of 25 rows.
+        self.assertEqual(rows("6.txt")[-5:],
+                         ["line two", "", PROMPT + "five", e2e.ECHO + "EVIF",
+                          ""])
+        self.assertNotIn(e2e.BOX[0], rows("6.txt"))
+        self.assertEqual(read("plain", "6.txt")[25], "cursor 25 1")
+        # After the screen was cleared, the dialogue goes on at its top.
+        self.assertEqual(rows("7.txt")[:6],
+                         ["line one", "line two", "", PROMPT + "six",
+                          e2e.ECHO + "XIS", ""])
+        self.assertEqual(read("plain", "7.txt")[25], "cursor 6 1")
+        end = read("tall", "end.txt")
+        self.assertEqual(end, read("plain", "end.txt"))
+        self.assertEqual(end[25], "cursor 5 1")
 
     def test_a_console_smaller_than_80_by_25_is_refused(self):
         term = self.start_windows(width=70, height=25)
@@ -403,6 +560,22 @@ class WindowsOnlyTest(WindowsTestCase):
         self.assertEqual(result.stderr.replace(b"\r\n", b"\n"),
                          b"morvelin: unknown option '--bogus'; "
                          b"see 'morvelin --help'\n")
+        # Known options together: the first one answers, as on POSIX.
+        result = subprocess.run(
+            self.windows_command() + ["--help", "--version"],
+            capture_output=True, env=self.windows_env(), timeout=60)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertTrue(result.stdout.startswith(b"Usage: morvelin "),
+                        result.stdout)
+        # An answer that cannot be written is no success.
+        if os.path.exists("/dev/full"):
+            for option in ("--help", "--version"):
+                with open("/dev/full", "wb") as full:
+                    result = subprocess.run(
+                        self.windows_command() + [option], stdout=full,
+                        stderr=subprocess.PIPE, env=self.windows_env(),
+                        timeout=60)
+                self.assertEqual(result.returncode, 1, option)
         self.assertEqual(trace_texts(self.trace), [])
 
 
@@ -411,7 +584,7 @@ def main():
     if not args:
         sys.exit(__doc__)
     PROGRAMS.exe = os.path.realpath(args.pop(0))
-    while args[:1] and args[0] in ("--posix", "--dump", "--reader"):
+    while args[:1] and args[0] in ("--posix", "--dump", "--tall", "--reader"):
         option, value = args[0], args[1]
         del args[:2]
         setattr(PROGRAMS, option[2:], os.path.realpath(value) if value else "")
@@ -420,7 +593,16 @@ def main():
         print(f"SKIPPED: the Windows end-to-end tests: {reason}")
     elif posix_reason():
         print(f"SKIPPED in part: {posix_reason()}")
-    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
+    block = keep_reader_notes_out() if not reason else None
+    try:
+        unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
+    finally:
+        if block:
+            os.rmdir(block)
+            try:
+                os.rmdir(os.path.dirname(block))
+            except OSError:
+                pass  # the wine user's own notes are there
 
 
 if __name__ == "__main__":
