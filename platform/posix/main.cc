@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "console/console.h"
 #include "dialogue/driver.h"
@@ -62,17 +63,25 @@ int RefuseWithoutSignals() {
   return 1;
 }
 
+// The answer to --help or --version on stdout; one that does not get out
+// is said on stderr.
+int PrintAnswer(const char* text) {
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+    return morvelin::kExitOk;
+  }
+  std::fprintf(stderr, "morvelin: cannot write to standard output: %s\n",
+               strerror(errno));
+  return morvelin::kExitCannotRun;
+}
+
 // --help, --version and unknown arguments, answered without a screen.
 int AnswerCommandLine(const morvelin::CommandLine& line) {
   switch (line.command) {
     case morvelin::Command::kHelp:
-      std::fputs(morvelin::HelpText(), stdout);
-      return std::fflush(stdout) == 0 ? morvelin::kExitOk
-                                      : morvelin::kExitCannotRun;
+      return PrintAnswer(morvelin::HelpText());
     case morvelin::Command::kVersion:
-      std::fputs(morvelin::VersionLine().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? morvelin::kExitOk
-                                      : morvelin::kExitCannotRun;
+      return PrintAnswer(morvelin::VersionLine().c_str());
     case morvelin::Command::kUsageError:
       std::fputs(morvelin::UsageErrorLine(line.unknown).c_str(), stderr);
       return morvelin::kExitUsage;
@@ -148,11 +157,19 @@ int main(int argc, char** argv) {
   morvelin::PosixCommandInterpreter interpreter(settings, &files);
   morvelin::Console console(screen, keyboard);
 
-  const int exit_code = morvelin::RunDialogue(console, files, interpreter);
+  int exit_code = morvelin::RunDialogue(console, files, interpreter);
   if (output_on_terminal) {
     terminal_screen.Finish();
   } else {
     transcript_screen.Finish();
+    // A transcript cut short is a failed run, not a dialogue that ended.
+    if (transcript_screen.WriteError() != 0) {
+      const std::string note =
+          std::string("the transcript could not be written: ") +
+          strerror(transcript_screen.WriteError());
+      morvelin::AddEndOfRunNote(note.c_str());
+      exit_code = morvelin::kExitCannotRun;
+    }
   }
   morvelin::RestoreTerminal();
   // A reader named by COMSPEC is not ours: its notes are not either.

@@ -41,7 +41,8 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: 0 when the dialogue ends (after \"I Quit\", a Break, or an\n"
     "error shown on the screen); 1 when it cannot run (the terminal is too\n"
-    "small); 2 for an unknown argument; 128+N when ended by signal N.\n";
+    "small) or its output cannot be written; 2 for an unknown argument;\n"
+    "128+N when ended by signal N.\n";
 
 }  // namespace
 

@@ -25,9 +25,11 @@ struct CommandLine {
 CommandLine ParseCommandLine(int argc, char* const* argv);
 
 // Exit statuses of the POSIX program.
-constexpr int kExitOk = 0;         // the dialogue ended, in any way it can
-constexpr int kExitCannotRun = 1;  // the terminal is too small, or no signals
-constexpr int kExitUsage = 2;      // an argument it does not know
+constexpr int kExitOk = 0;  // the dialogue ended, in any way it can
+// The terminal is too small, signals cannot be handled, or the output
+// (--help, --version, a transcript) cannot be written.
+constexpr int kExitCannotRun = 1;
+constexpr int kExitUsage = 2;  // an argument it does not know
 
 // The usage text for --help, ending in a line end.
 const char* HelpText();

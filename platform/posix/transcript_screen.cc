@@ -48,8 +48,8 @@ void TranscriptScreen::Flush() {
   EmitCells();
   if (out_.empty()) return;
   // A reader that went away ends the program through SIGPIPE; any other
-  // failure of a transcript cannot be shown anywhere.
-  WriteAll(fd_, out_.data(), out_.size());
+  // failure is told after the run, where stderr still goes.
+  if (write_error_ == 0) write_error_ = WriteAll(fd_, out_.data(), out_.size());
   out_.clear();
 }
 

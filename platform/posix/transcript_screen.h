@@ -35,6 +35,9 @@ class TranscriptScreen final : public Screen {
   // The program's end: a line still open (after "*Break*", say) is ended,
   // so the transcript ends with a line end, and everything goes out.
   void Finish();
+  // The errno of the first write that failed (a full disk, say), or 0. The
+  // transcript ends there: nothing after a gap is written.
+  int WriteError() const { return write_error_; }
 
  private:
   void GoToRow(int row);
@@ -51,6 +54,7 @@ class TranscriptScreen final : public Screen {
   std::string cells_;
   size_t emitted_ = 0;
   std::string out_;
+  int write_error_ = 0;
 };
 
 }  // namespace morvelin

@@ -3,14 +3,15 @@ with one line per row, input lines in their several forms, and the end of
 the input."""
 
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from morvelin_e2e import (BANNER, BOTTOM_BORDER, BOX, ECHO,  # noqa: E402
                           FAREWELL, HIT_ANY_KEY, INPUT_PAST_END, NOTICE,
-                          PROMPT, READER_ARGUMENTS, WELCOME, Transcript,
-                          WorkspaceTestCase, main, run_piped)
+                          OPTIONS, PROMPT, READER_ARGUMENTS, WELCOME,
+                          Transcript, WorkspaceTestCase, main, run_piped)
 
 
 class PipedTest(WorkspaceTestCase):
@@ -102,6 +103,23 @@ class PipedTest(WorkspaceTestCase):
         self.assertEqual(transcript.notices_per_hand_off(),
                          [("banner", 0), ("(-: ENO", 0), ("(-: OWT", 0),
                           ("farewell", 0)])
+
+    def test_a_transcript_that_cannot_be_written_fails(self):
+        # A full disk under `morvelin < phrases > out.txt`: the dialogue
+        # goes on, and its end says the transcript was lost.
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full here")
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([OPTIONS.binary], input=b"hello\ni quit\n",
+                                    stdout=full, stderr=subprocess.PIPE,
+                                    cwd=self.ws.cwd, env=self.ws.env(),
+                                    timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         "morvelin: the transcript could not be written: "
+                         "No space left on device\n")
+        self.assertReaderRuns([BANNER, b"OLLEH", FAREWELL])
+        self.assertFalse(self.ws.speech_file_left())
 
 
 if __name__ == "__main__":

@@ -274,6 +274,21 @@ class CommandLineTest(WorkspaceTestCase):
                 self.assertEqual(self.ws.runs(), [], "no hand-off")
                 self.assertEqual(os.listdir(self.ws.cwd), [])
 
+    def test_an_answer_that_cannot_be_written_fails(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full here")
+        for arguments in (["--help"], ["--version"]):
+            with self.subTest(arguments=arguments):
+                with open("/dev/full", "wb") as full:
+                    result = subprocess.run([OPTIONS.binary] + arguments,
+                                            stdout=full, stderr=subprocess.PIPE,
+                                            cwd=self.ws.cwd, env=self.ws.env(),
+                                            timeout=20)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr.decode(),
+                                 "morvelin: cannot write to standard output: "
+                                 "No space left on device\n")
+
     def test_help_names_what_a_user_needs(self):
         out = subprocess.run([OPTIONS.binary, "--help"], capture_output=True,
                              text=True, timeout=20).stdout
