@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
 #include "dialogue/driver.h"
@@ -73,6 +74,13 @@ int RunOnTranscript(HANDLE input) {
 
   const int exit_code = morvelin::RunDialogue(console, files, interpreter);
   screen.Finish();
+  // A transcript cut short (a full disk, say) is a failed run, not a
+  // dialogue that ended.
+  if (screen.WriteError() != 0) {
+    std::fprintf(stderr, "morvelin: the transcript could not be written: %s\n",
+                 std::strerror(screen.WriteError()));
+    return morvelin::kExitCannotWriteTranscript;
+  }
   return exit_code;
 }
 
@@ -120,10 +128,14 @@ int main(int argc, char** argv) {
     return Refuse("cannot set up Ctrl-C handling");
   }
   morvelin::SetCloseAction(&morvelin::RemoveLeftoverFile);
+  const bool output_on_console = IsConsoleHandle(output);
   const int exit_code =
-      IsConsoleHandle(output)
-          ? RunOnConsole(output, input, IsConsoleHandle(input))
-          : RunOnTranscript(input);
-  if (exit_code != morvelin::kExitRefusedToStart) PrintReaderNote(started);
+      output_on_console ? RunOnConsole(output, input, IsConsoleHandle(input))
+                        : RunOnTranscript(input);
+  // Only the console refuses to start; after any other end a dialogue ran,
+  // and its reader may have noted something.
+  if (!output_on_console || exit_code != morvelin::kExitRefusedToStart) {
+    PrintReaderNote(started);
+  }
   return exit_code;
 }

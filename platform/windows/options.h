@@ -22,7 +22,8 @@ extern const char kUsageText[];
 extern const char kVersionText[];
 
 // The exit codes.
-constexpr int kExitRefusedToStart = 1;  // the console is too small, ...
+constexpr int kExitRefusedToStart = 1;         // the console is too small, ...
+constexpr int kExitCannotWriteTranscript = 1;  // a transcript cut short
 constexpr int kExitBadArguments = 2;
 
 }  // namespace morvelin

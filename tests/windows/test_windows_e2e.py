@@ -489,6 +489,11 @@ class WindowsOnlyTest(WindowsTestCase):
             term.press("Enter")
         for term, _ in terms.values():
             self.assertEqual(term.wait_status(30), 0)
+        # The end screen is read back by the command after the program, which
+        # wine may still be finishing when the terminal's status is in.
+        wait_until(lambda: all(os.path.exists(os.path.join(dumps, "end.txt"))
+                               for _, dumps in terms.values()),
+                   30, "the end screens")
 
         def read(name, file):
             with open(os.path.join(terms[name][1], file)) as f:
@@ -544,6 +549,24 @@ class WindowsOnlyTest(WindowsTestCase):
                                env=self.ws.env(), timeout=60)
         self.assertEqual(posix.returncode, 0)
         self.assertEqual(windows.stdout, posix.stdout)
+
+    def test_a_transcript_that_cannot_be_written_fails(self):
+        # A full disk under `morvelin < phrases > out.txt`: the dialogue
+        # goes on (every text is read), and its end says the transcript
+        # was lost, as the terminal build does.
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full here")
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run(
+                self.windows_command(), input=b"hello\ni quit\n",
+                stdout=full, stderr=subprocess.PIPE, cwd=self.wcwd,
+                env=self.windows_env(), timeout=60)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr.replace(b"\r\n", b"\n"),
+                         b"morvelin: the transcript could not be written: "
+                         b"No space left on device\n")
+        self.assertEqual(self.traced(3),
+                         [BANNER.decode(), "OLLEH", FAREWELL.decode()])
 
     def test_options(self):
         result = subprocess.run(self.windows_command() + ["--version"],
