@@ -101,7 +101,21 @@ void OnStop(int) {
   // Continued (or never stopped, in an orphaned process group).
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   if (saved) sigaction(SIGTSTP, &ours, nullptr);
-  if (have_at_stop) tcsetattr(settings_descriptor, TCSANOW, &at_stop);
+  // Continued in the background (`bg`), the terminal is still the shell's:
+  // with SIGTTOU let through, taking it back stops the program again, as
+  // it stops any job that needs the terminal, until `fg` hands it over.
+  // The shell's screen is not drawn on meanwhile. In an orphaned process
+  // group, where nothing can stop it, the settings are simply not set.
+  if (have_at_stop) {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+    while (tcsetattr(settings_descriptor, TCSANOW, &at_stop) != 0 &&
+           errno == EINTR) {
+    }
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+  }
   continued = 1;
   errno = saved_errno;
 }

@@ -17,7 +17,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from morvelin_e2e import (BANNER, BLUE, BOX, ECHO, FAREWELL,  # noqa: E402
                           LIGHT_GREY, OPTIONS, PROMPT, SPEECH_FILE, WELCOME,
                           Terminal, WorkspaceTestCase, main, process_state,
-                          start_screen_rows, wait_until, window_rows)
+                          start_screen_rows, stty_of, wait_until,
+                          window_rows)
 
 
 def after_one_phrase(echo, prompt_text=""):
@@ -106,6 +107,65 @@ class RepaintTest(TerminalTestCase):
         term.type("i quit")
         term.press("Enter")
         term.wait_for_text("$ ")
+        self.assertReaderRuns([BANNER, b"CBA", FAREWELL])
+
+    def test_bg_leaves_the_shell_its_terminal_and_fg_repaints(self):
+        # `bg` continues the program in the background: it must stop again
+        # at once, as a job that needs the terminal does, leaving the
+        # shell's screen and settings alone, at the prompt and while the
+        # reader runs; `fg` then gives it the terminal and its screen back.
+        open(self.ws.path("log", "release-1"), "w").close()
+        term = self.start(command=["/bin/sh", "-i"], PS1="$ ",
+                          reader="block")
+        term.wait_for_text("$")
+        tty = term.pane_tty()
+        shell_settings = stty_of(tty)
+        term.type(OPTIONS.binary)
+        term.press("Enter")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        pid = term.program_pid()
+        for during_reader in (False, True):
+            if during_reader:
+                term.type("c")
+                term.press("Enter")
+                wait_until(lambda: os.path.exists(
+                    self.ws.path("log", "waiting-2")), 10,
+                    "the reader to start")
+                term.press("C-z")
+            else:
+                term.type("ab")
+                os.kill(pid, signal.SIGTSTP)
+            wait_until(lambda: process_state(pid) == "T", 10,
+                       "the program to stop")
+            term.wait_for(lambda s: s.find("Stopped"), "the shell's note")
+            term.type("bg")
+            term.press("Enter")
+            term.wait_for(lambda s: s.find("$ bg") and
+                          s.text(s.find("$ bg")[0] + 1).strip(),
+                          "the shell's answer to bg")
+            wait_until(lambda: process_state(pid) == "T", 10,
+                       "the program to stop again in the background")
+            time.sleep(0.3)
+            self.assertEqual(stty_of(tty), shell_settings,
+                             "the terminal was taken from the shell")
+            self.assertTrue(term.screen().find("$ bg"),
+                            "the program drew over the shell's lines")
+            term.type("fg")
+            term.press("Enter")
+            if during_reader:
+                self.release_reader(2)
+                rows = after_one_phrase("CBA")
+                cursor = (14, 5)
+            else:
+                rows = start_screen_rows()
+                rows[11] = (PROMPT + "ab", LIGHT_GREY, BLUE)
+                cursor = (11, 7)
+            term.expect(rows, cursor=cursor)
+        open(self.ws.path("log", "release-all"), "w").close()
+        term.type("i quit")
+        term.press("Enter")
+        term.wait_for_text("$ ")
+        self.assertEqual(stty_of(tty), shell_settings)
         self.assertReaderRuns([BANNER, b"CBA", FAREWELL])
 
     def test_resize_below_80_by_25_waits_and_back_repaints(self):
