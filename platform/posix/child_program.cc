@@ -326,6 +326,12 @@ void EndReaderBeforeExit(int signal_number) {
   if (group <= 0) return;
   const int saved_errno = errno;
   reader_group = 0;
+  // Only a terminal the reader holds is taken back: stopped, the program
+  // and the reader have left it to the shell, which would be stopped if
+  // its terminal were taken from it.
+  const int terminal = reader_terminal;
+  const bool reader_holds_terminal =
+      terminal >= 0 && tcgetpgrp(terminal) == group;
   kill(-group, signal_number);
   kill(-group, SIGCONT);
   bool gone = false;
@@ -340,8 +346,7 @@ void EndReaderBeforeExit(int signal_number) {
     kill(-group, SIGKILL);
     waitpid(group, nullptr, WNOHANG);
   }
-  const int terminal = reader_terminal;
-  if (terminal >= 0) HandTerminalTo(terminal, getpgrp());
+  if (reader_holds_terminal) HandTerminalTo(terminal, getpgrp());
   errno = saved_errno;
 }
 

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -64,8 +65,13 @@ void RestoreSettingsAndLook() {
   if (screen_descriptor >= 0) {
     WriteAll(screen_descriptor, restore_sequences, restore_length);
   }
+  // A terminal that another group holds is the shell's again, in the
+  // settings it has chosen since the program stopped and gave them back.
   if (have_original) {
-    tcsetattr(settings_descriptor, TCSANOW, &original_settings);
+    const pid_t holder = tcgetpgrp(settings_descriptor);
+    if (holder <= 0 || holder == getpgrp()) {
+      tcsetattr(settings_descriptor, TCSANOW, &original_settings);
+    }
   }
 }
 
@@ -73,6 +79,8 @@ void RestoreFromAnywhere() {
   RestoreSettingsAndLook();
   RemoveLeftoverFile();
 }
+
+void LetEndingSignalsThrough(sigset_t* mask);
 
 void OnStop(int) {
   const int saved_errno = errno;
@@ -104,17 +112,20 @@ void OnStop(int) {
   // Continued in the background (`bg`), the terminal is still the shell's:
   // with SIGTTOU let through, taking it back stops the program again, as
   // it stops any job that needs the terminal, until `fg` hands it over.
-  // The shell's screen is not drawn on meanwhile. In an orphaned process
-  // group, where nothing can stop it, the settings are simply not set.
+  // The shell's screen is not drawn on meanwhile. A signal that ends the
+  // program (`kill %1`) gets through while it waits so. In an orphaned
+  // process group, where nothing can stop it, the settings are not set.
   if (have_at_stop) {
-    sigset_t ttou;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+    sigset_t held;
+    sigprocmask(SIG_SETMASK, nullptr, &held);
+    sigset_t waiting = held;
+    LetEndingSignalsThrough(&waiting);
+    sigdelset(&waiting, SIGTTOU);
+    sigprocmask(SIG_SETMASK, &waiting, nullptr);
     while (tcsetattr(settings_descriptor, TCSANOW, &at_stop) != 0 &&
            errno == EINTR) {
     }
-    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    sigprocmask(SIG_SETMASK, &held, nullptr);
   }
   continued = 1;
   errno = saved_errno;
@@ -146,6 +157,11 @@ void ForEachEndingSignal(Use use) {
        ++signal_number) {
     use(signal_number, true);
   }
+}
+
+void LetEndingSignalsThrough(sigset_t* mask) {
+  ForEachEndingSignal(
+      [mask](int signal_number, bool) { sigdelset(mask, signal_number); });
 }
 
 // A handler during which the fatal signals and a stop wait until the

@@ -16,9 +16,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from morvelin_e2e import (BANNER, BLUE, BOX, ECHO, FAREWELL,  # noqa: E402
                           LIGHT_GREY, OPTIONS, PROMPT, SPEECH_FILE, WELCOME,
-                          Terminal, WorkspaceTestCase, main, process_state,
-                          start_screen_rows, stty_of, wait_until,
-                          window_rows)
+                          Terminal, Workspace, WorkspaceTestCase, main,
+                          process_state, start_screen_rows, stty_of,
+                          wait_until, window_rows)
 
 
 def after_one_phrase(echo, prompt_text=""):
@@ -167,6 +167,50 @@ class RepaintTest(TerminalTestCase):
         term.wait_for_text("$ ")
         self.assertEqual(stty_of(tty), shell_settings)
         self.assertReaderRuns([BANNER, b"CBA", FAREWELL])
+
+    def test_a_stopped_program_ended_from_the_shell_leaves_it_working(self):
+        # `kill %1` of a stopped job, then `kill -CONT %1` as a shell without
+        # that habit needs: the program ends by the signal, and the shell
+        # keeps its terminal, in its own settings, and goes on answering.
+        for name, during_reader in [("TERM", False), ("HUP", False),
+                                    ("TERM", True), ("HUP", True)]:
+            with self.subTest(signal=name, during_reader=during_reader):
+                self.ws = Workspace()
+                self.addCleanup(self.ws.close)
+                open(self.ws.path("log", "release-1"), "w").close()
+                term = self.start(command=["/bin/sh", "-i"], PS1="$ ",
+                                  reader="block")
+                term.wait_for_text("$")
+                tty = term.pane_tty()
+                shell_settings = stty_of(tty)
+                term.type(OPTIONS.binary)
+                term.press("Enter")
+                term.expect(start_screen_rows(), cursor=(11, 5))
+                pid = term.program_pid()
+                term.type("ab")
+                if during_reader:
+                    term.press("Enter")
+                    wait_until(lambda: os.path.exists(
+                        self.ws.path("log", "waiting-2")), 10,
+                        "the reader to start")
+                    term.press("C-z")
+                else:
+                    os.kill(pid, signal.SIGTSTP)
+                wait_until(lambda: process_state(pid) == "T", 10,
+                           "the program to stop")
+                term.wait_for(lambda s: s.find("Stopped"), "the shell's note")
+                term.type(f"kill -{name} %1; kill -CONT %1")
+                term.press("Enter")
+                wait_until(lambda: process_state(pid) in (None, "Z"), 10,
+                           "the program to end")
+                term.type("echo $((6 * 7))")
+                term.press("Enter")
+                term.wait_for(lambda s: any(s.text(r).rstrip() == "42"
+                                            for r in range(1, 26)),
+                              "the shell to answer")
+                self.assertEqual(stty_of(tty), shell_settings)
+                self.assertFalse(self.ws.speech_file_left())
+                term.close()
 
     def test_resize_below_80_by_25_waits_and_back_repaints(self):
         term = self.start()
