@@ -112,8 +112,10 @@ class RepaintTest(TerminalTestCase):
     def test_bg_leaves_the_shell_its_terminal_and_fg_repaints(self):
         # `bg` continues the program in the background: it must stop again
         # at once, as a job that needs the terminal does, leaving the
-        # shell's screen and settings alone, at the prompt and while the
-        # reader runs; `fg` then gives it the terminal and its screen back.
+        # shell's screen and settings alone; `fg` then gives it the
+        # terminal, in raw mode, and its screen back. Stopped by SIGTSTP at
+        # the prompt, by SIGSTOP (which the program cannot see coming), and
+        # by Ctrl-Z while the reader runs.
         open(self.ws.path("log", "release-1"), "w").close()
         term = self.start(command=["/bin/sh", "-i"], PS1="$ ",
                           reader="block")
@@ -124,42 +126,57 @@ class RepaintTest(TerminalTestCase):
         term.press("Enter")
         term.expect(start_screen_rows(), cursor=(11, 5))
         pid = term.program_pid()
-        for during_reader in (False, True):
-            if during_reader:
+        at_prompt = start_screen_rows()
+        for stop in ("SIGTSTP", "SIGSTOP", "Ctrl-Z during the reader"):
+            if stop == "SIGTSTP":
+                term.type("ab")
+                os.kill(pid, signal.SIGTSTP)
+                at_prompt[11] = (PROMPT + "ab", LIGHT_GREY, BLUE)
+                rows, cursor = at_prompt, (11, 7)
+            elif stop == "SIGSTOP":
+                # Typed after the last `fg`: drawn at once only in raw mode.
                 term.type("c")
+                at_prompt[11] = (PROMPT + "abc", LIGHT_GREY, BLUE)
+                term.expect(at_prompt, cursor=(11, 8))
+                os.kill(pid, signal.SIGSTOP)
+                rows, cursor = at_prompt, (11, 8)
+            else:
                 term.press("Enter")
                 wait_until(lambda: os.path.exists(
                     self.ws.path("log", "waiting-2")), 10,
                     "the reader to start")
                 term.press("C-z")
-            else:
-                term.type("ab")
-                os.kill(pid, signal.SIGTSTP)
+                rows, cursor = after_one_phrase("CBA"), (14, 5)
             wait_until(lambda: process_state(pid) == "T", 10,
-                       "the program to stop")
+                       f"the program to stop ({stop})")
             term.wait_for(lambda s: s.find("Stopped"), "the shell's note")
-            term.type("bg")
-            term.press("Enter")
-            term.wait_for(lambda s: s.find("$ bg") and
-                          s.text(s.find("$ bg")[0] + 1).strip(),
-                          "the shell's answer to bg")
-            wait_until(lambda: process_state(pid) == "T", 10,
-                       "the program to stop again in the background")
-            time.sleep(0.3)
-            self.assertEqual(stty_of(tty), shell_settings,
-                             "the terminal was taken from the shell")
-            self.assertTrue(term.screen().find("$ bg"),
-                            "the program drew over the shell's lines")
-            term.type("fg")
-            term.press("Enter")
-            if during_reader:
-                self.release_reader(2)
-                rows = after_one_phrase("CBA")
-                cursor = (14, 5)
+            if stop == "SIGSTOP":
+                # Nothing could put the terminal back, and this shell does
+                # not: it stays raw for the shell, which a LF still reaches.
+                # The continue comes from outside, as `bg` sends it.
+                os.kill(pid, signal.SIGCONT)
+                shown = "Stopped"
             else:
-                rows = start_screen_rows()
-                rows[11] = (PROMPT + "ab", LIGHT_GREY, BLUE)
-                cursor = (11, 7)
+                term.type("bg")
+                term.press("Enter")
+                term.wait_for(lambda s: s.find("$ bg") and
+                              s.text(s.find("$ bg")[0] + 1).strip(),
+                              "the shell's answer to bg")
+                shown = "$ bg"
+            wait_until(lambda: process_state(pid) == "T", 10,
+                       f"the program to stop again in the background "
+                       f"({stop})")
+            time.sleep(0.3)
+            if stop != "SIGSTOP":
+                self.assertEqual(stty_of(tty), shell_settings,
+                                 f"the terminal was taken from the shell "
+                                 f"({stop})")
+            self.assertTrue(term.screen().find(shown),
+                            f"the program drew over the shell's lines ({stop})")
+            term.type("fg")
+            term.press("C-j" if stop == "SIGSTOP" else "Enter")
+            if stop.startswith("Ctrl-Z"):
+                self.release_reader(2)
             term.expect(rows, cursor=cursor)
         open(self.ws.path("log", "release-all"), "w").close()
         term.type("i quit")
