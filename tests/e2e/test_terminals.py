@@ -220,6 +220,7 @@ class RepaintTest(TerminalTestCase):
                 term.press("Enter")
                 wait_until(lambda: process_state(pid) in (None, "Z"), 10,
                            "the program to end")
+                self.assertEqual(stty_of(tty), shell_settings)
                 term.type("echo $((6 * 7))")
                 term.press("Enter")
                 term.wait_for(lambda s: any(s.text(r).rstrip() == "42"
@@ -228,6 +229,33 @@ class RepaintTest(TerminalTestCase):
                 self.assertEqual(stty_of(tty), shell_settings)
                 self.assertFalse(self.ws.speech_file_left())
                 term.close()
+
+    def test_a_stopped_program_ended_from_outside_keeps_the_line_editor(self):
+        # Ended while bash waits in its own line editor, whose settings the
+        # terminal has then: the program, which gave the terminal back at
+        # its stop, leaves them alone.
+        bash = shutil.which("bash")
+        if bash is None:
+            self.skipTest("bash is not installed")
+        term = self.start(command=[bash, "--norc", "--noprofile", "-i"],
+                          PS1="$ ")
+        term.wait_for_text("$")
+        term.type(OPTIONS.binary)
+        term.press("Enter")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        pid = term.program_pid()
+        os.kill(pid, signal.SIGTSTP)
+        wait_until(lambda: process_state(pid) == "T", 10,
+                   "the program to stop")
+        term.wait_for(lambda s: s.find("Stopped"), "the shell's note")
+        time.sleep(0.3)
+        tty = term.pane_tty()
+        line_editor_settings = stty_of(tty)
+        os.kill(pid, signal.SIGTERM)
+        os.kill(pid, signal.SIGCONT)
+        wait_until(lambda: process_state(pid) in (None, "Z"), 10,
+                   "the program to end")
+        self.assertEqual(stty_of(tty), line_editor_settings)
 
     def test_resize_below_80_by_25_waits_and_back_repaints(self):
         term = self.start()
