@@ -240,7 +240,12 @@ void FollowChild(pid_t child, int terminal) {
   reader_running = 0;
   reader_group = 0;
   reader_terminal = -1;
-  if (terminal >= 0) HandTerminalTo(terminal, getpgrp());
+  // Taken back only from the child: a program stopped by SIGSTOP meanwhile
+  // has lost it to the shell, and stops again when it sets it as its own
+  // in the background.
+  if (terminal >= 0 && tcgetpgrp(terminal) == child) {
+    HandTerminalTo(terminal, getpgrp());
+  }
   sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
@@ -388,6 +393,9 @@ int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
   // it is: a hangup ends the input, and a terminal that is still there
   // delivers whole lines, and Ctrl-C as SIGINT, so the dialogue goes on.
   if (mode_ != nullptr && !mode_->EnterRaw()) mode_->EnterRaw();
+  // Stopped and continued meanwhile (SIGSTOP): the screen repaints before
+  // it asks where the child left the cursor, as the shell has written since.
+  LetPendingContinueIn();
   // A Ctrl-C typed as the child ended was meant for it, not a Break.
   DiscardPendingInterrupt();
   return error;

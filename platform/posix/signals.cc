@@ -322,6 +322,18 @@ bool InstallStopHandler() {
   return true;
 }
 
+void LetPendingContinueIn() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
+    return;
+  }
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  sigprocmask(SIG_UNBLOCK, &cont, nullptr);
+  sigprocmask(SIG_BLOCK, &cont, nullptr);
+}
+
 void NoteTerminalSettingsInUse(const termios& settings) {
   settings_in_use = settings;
   have_in_use = true;

@@ -76,6 +76,9 @@ void RestoreTerminal();
 bool InstallStopHandler();
 // True once after each continue since the last call.
 bool TakeTerminalContinued();
+// Runs the handler of a continue that came while SIGCONT was blocked
+// (while a child ran), so the screen knows of it before it goes on.
+void LetPendingContinueIn();
 // The settings the program has just given the terminal.
 void NoteTerminalSettingsInUse(const termios& settings);
 

@@ -127,7 +127,8 @@ class RepaintTest(TerminalTestCase):
         term.expect(start_screen_rows(), cursor=(11, 5))
         pid = term.program_pid()
         at_prompt = start_screen_rows()
-        for stop in ("SIGTSTP", "SIGSTOP", "Ctrl-Z during the reader"):
+        for stop in ("SIGTSTP", "SIGSTOP", "Ctrl-Z during the reader",
+                     "SIGSTOP during the reader"):
             if stop == "SIGTSTP":
                 term.type("ab")
                 os.kill(pid, signal.SIGTSTP)
@@ -140,22 +141,40 @@ class RepaintTest(TerminalTestCase):
                 term.expect(at_prompt, cursor=(11, 8))
                 os.kill(pid, signal.SIGSTOP)
                 rows, cursor = at_prompt, (11, 8)
-            else:
+            elif stop == "Ctrl-Z during the reader":
                 term.press("Enter")
                 wait_until(lambda: os.path.exists(
                     self.ws.path("log", "waiting-2")), 10,
                     "the reader to start")
                 term.press("C-z")
                 rows, cursor = after_one_phrase("CBA"), (14, 5)
+            else:
+                term.type("d")
+                term.press("Enter")
+                wait_until(lambda: os.path.exists(
+                    self.ws.path("log", "waiting-3")), 10,
+                    "the reader to start")
+                os.kill(pid, signal.SIGSTOP)
+                lines = WELCOME + ["", PROMPT + "abc", ECHO + "CBA", "",
+                                   PROMPT + "d", ECHO + "D", "", PROMPT]
+                rows = window_rows(lines)
+                for r, text in enumerate(BOX, 1):
+                    rows[r] = (text, LIGHT_GREY, BLUE)
+                cursor = (17, 5)
             wait_until(lambda: process_state(pid) == "T", 10,
                        f"the program to stop ({stop})")
             term.wait_for(lambda s: s.find("Stopped"), "the shell's note")
-            if stop == "SIGSTOP":
+            if stop.startswith("SIGSTOP"):
                 # Nothing could put the terminal back, and this shell does
-                # not: it stays raw for the shell, which a LF still reaches.
-                # The continue comes from outside, as `bg` sends it.
+                # not: it stays as the program had it, and the shell gets
+                # what is typed only through a LF. The continue comes from
+                # outside, as `bg` sends it.
                 os.kill(pid, signal.SIGCONT)
                 shown = "Stopped"
+                if stop.endswith("during the reader"):
+                    # It waits for the reader in the background, and stops
+                    # once it would take the terminal back.
+                    self.release_reader(3)
             else:
                 term.type("bg")
                 term.press("Enter")
@@ -167,14 +186,14 @@ class RepaintTest(TerminalTestCase):
                        f"the program to stop again in the background "
                        f"({stop})")
             time.sleep(0.3)
-            if stop != "SIGSTOP":
+            if not stop.startswith("SIGSTOP"):
                 self.assertEqual(stty_of(tty), shell_settings,
                                  f"the terminal was taken from the shell "
                                  f"({stop})")
             self.assertTrue(term.screen().find(shown),
                             f"the program drew over the shell's lines ({stop})")
             term.type("fg")
-            term.press("C-j" if stop == "SIGSTOP" else "Enter")
+            term.press("C-j" if stop.startswith("SIGSTOP") else "Enter")
             if stop.startswith("Ctrl-Z"):
                 self.release_reader(2)
             term.expect(rows, cursor=cursor)
@@ -183,7 +202,7 @@ class RepaintTest(TerminalTestCase):
         term.press("Enter")
         term.wait_for_text("$ ")
         self.assertEqual(stty_of(tty), shell_settings)
-        self.assertReaderRuns([BANNER, b"CBA", FAREWELL])
+        self.assertReaderRuns([BANNER, b"CBA", b"D", FAREWELL])
 
     def test_a_stopped_program_ended_from_the_shell_leaves_it_working(self):
         # `kill %1` of a stopped job, then `kill -CONT %1` as a shell without
