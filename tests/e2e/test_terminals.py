@@ -191,7 +191,8 @@ class RepaintTest(TerminalTestCase):
                                  f"the terminal was taken from the shell "
                                  f"({stop})")
             self.assertTrue(term.screen().find(shown),
-                            f"the program drew over the shell's lines ({stop})")
+                            f"the program drew over the shell's lines "
+                            f"({stop})")
             term.type("fg")
             term.press("C-j" if stop.startswith("SIGSTOP") else "Enter")
             if stop.startswith("Ctrl-Z"):
