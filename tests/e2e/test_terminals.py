@@ -32,6 +32,25 @@ def after_one_phrase(echo, prompt_text=""):
 
 class TerminalTestCase(WorkspaceTestCase):
 
+    def ctrl_z_during_the_reader(self, term, pid):
+        """Ctrl-Z while the stand-in reader waits, until the program stops.
+        That reader (a /bin/sh loop of short sleeps) may be between vfork
+        and exec of a sleep when the key comes: the stopped child then holds
+        its parent, which never stops, so the job never does. That is the
+        shell's way, not the program's: the reader is continued and the key
+        pressed again."""
+        for _ in range(5):
+            term.press("C-z")
+            try:
+                wait_until(lambda: process_state(pid) == "T", 3,
+                           "the program to stop")
+                return
+            except AssertionError:
+                with open(f"/proc/{pid}/task/{pid}/children") as f:
+                    for child in f.read().split():
+                        os.killpg(int(child), signal.SIGCONT)
+        self.fail("Ctrl-Z during the reader did not stop the program")
+
     def release_reader(self, run):
         open(self.ws.path("log", f"release-{run}"), "w").close()
 
@@ -146,7 +165,7 @@ class RepaintTest(TerminalTestCase):
                 wait_until(lambda: os.path.exists(
                     self.ws.path("log", "waiting-2")), 10,
                     "the reader to start")
-                term.press("C-z")
+                self.ctrl_z_during_the_reader(term, pid)
                 rows, cursor = after_one_phrase("CBA"), (14, 5)
             else:
                 term.type("d")
@@ -230,7 +249,7 @@ class RepaintTest(TerminalTestCase):
                     wait_until(lambda: os.path.exists(
                         self.ws.path("log", "waiting-2")), 10,
                         "the reader to start")
-                    term.press("C-z")
+                    self.ctrl_z_during_the_reader(term, pid)
                 else:
                     os.kill(pid, signal.SIGTSTP)
                 wait_until(lambda: process_state(pid) == "T", 10,
