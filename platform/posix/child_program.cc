@@ -240,7 +240,12 @@ void FollowChild(pid_t child, int terminal) {
   reader_running = 0;
   reader_group = 0;
   reader_terminal = -1;
-  if (terminal >= 0) HandTerminalTo(terminal, getpgrp());
+  // Taken back only from the child: a program stopped by SIGSTOP meanwhile
+  // has lost it to the shell, and stops again when it sets it as its own
+  // in the background.
+  if (terminal >= 0 && tcgetpgrp(terminal) == child) {
+    HandTerminalTo(terminal, getpgrp());
+  }
   sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
@@ -326,6 +331,12 @@ void EndReaderBeforeExit(int signal_number) {
   if (group <= 0) return;
   const int saved_errno = errno;
   reader_group = 0;
+  // Only a terminal the reader holds is taken back: stopped, the program
+  // and the reader have left it to the shell, which would be stopped if
+  // its terminal were taken from it.
+  const int terminal = reader_terminal;
+  const bool reader_holds_terminal =
+      terminal >= 0 && tcgetpgrp(terminal) == group;
   kill(-group, signal_number);
   kill(-group, SIGCONT);
   bool gone = false;
@@ -340,8 +351,7 @@ void EndReaderBeforeExit(int signal_number) {
     kill(-group, SIGKILL);
     waitpid(group, nullptr, WNOHANG);
   }
-  const int terminal = reader_terminal;
-  if (terminal >= 0) HandTerminalTo(terminal, getpgrp());
+  if (reader_holds_terminal) HandTerminalTo(terminal, getpgrp());
   errno = saved_errno;
 }
 
@@ -383,6 +393,9 @@ int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
   // it is: a hangup ends the input, and a terminal that is still there
   // delivers whole lines, and Ctrl-C as SIGINT, so the dialogue goes on.
   if (mode_ != nullptr && !mode_->EnterRaw()) mode_->EnterRaw();
+  // Stopped and continued meanwhile (SIGSTOP): the screen repaints before
+  // it asks where the child left the cursor, as the shell has written since.
+  LetPendingContinueIn();
   // A Ctrl-C typed as the child ended was meant for it, not a Break.
   DiscardPendingInterrupt();
   return error;

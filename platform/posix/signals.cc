@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -59,19 +60,61 @@ int settings_descriptor = -1;
 bool have_original = false;
 termios original_settings;
 volatile sig_atomic_t continued = 0;
+// The settings the program last gave the terminal (raw, or the child's
+// mode around a child), for a continue that no stop of ours came before.
+bool have_in_use = false;
+termios settings_in_use;
 
 void RestoreSettingsAndLook() {
   if (screen_descriptor >= 0) {
     WriteAll(screen_descriptor, restore_sequences, restore_length);
   }
+  // A terminal that another group holds is the shell's again, in the
+  // settings it has chosen since the program stopped and gave them back.
   if (have_original) {
-    tcsetattr(settings_descriptor, TCSANOW, &original_settings);
+    const pid_t holder = tcgetpgrp(settings_descriptor);
+    if (holder <= 0 || holder == getpgrp()) {
+      tcsetattr(settings_descriptor, TCSANOW, &original_settings);
+    }
   }
 }
 
 void RestoreFromAnywhere() {
   RestoreSettingsAndLook();
   RemoveLeftoverFile();
+}
+
+void LetEndingSignalsThrough(sigset_t* mask);
+
+void DiscardPending(int signal_number) {
+  // Ignoring a pending signal discards it.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction ours;
+  if (sigaction(signal_number, &ignore, &ours) == 0) {
+    sigaction(signal_number, &ours, nullptr);
+  }
+}
+
+// Gives the terminal `settings` again after a continue. Continued in the
+// background (`bg`), the terminal is still the shell's: with SIGTTOU let
+// through, taking it back stops the program again, as it stops any job
+// that needs the terminal, until `fg` hands it over; the shell's screen is
+// not drawn on meanwhile. A signal that ends the program (`kill %1`) gets
+// through while it waits so. In an orphaned process group, where nothing
+// can stop it, the settings are not set.
+void TakeTerminalBack(const termios& settings) {
+  sigset_t held;
+  sigprocmask(SIG_SETMASK, nullptr, &held);
+  sigset_t waiting = held;
+  LetEndingSignalsThrough(&waiting);
+  sigdelset(&waiting, SIGTTOU);
+  sigprocmask(SIG_SETMASK, &waiting, nullptr);
+  while (tcsetattr(settings_descriptor, TCSANOW, &settings) != 0 &&
+         errno == EINTR) {
+  }
+  sigprocmask(SIG_SETMASK, &held, nullptr);
 }
 
 void OnStop(int) {
@@ -101,7 +144,21 @@ void OnStop(int) {
   // Continued (or never stopped, in an orphaned process group).
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   if (saved) sigaction(SIGTSTP, &ours, nullptr);
-  if (have_at_stop) tcsetattr(settings_descriptor, TCSANOW, &at_stop);
+  if (have_at_stop) TakeTerminalBack(at_stop);
+  // The continue is dealt with: its handler, which SIGCONT would still
+  // run, is for a stop that came without this one (SIGSTOP).
+  DiscardPending(SIGCONT);
+  continued = 1;
+  errno = saved_errno;
+}
+
+// A continue after a stop that no handler saw (SIGSTOP, from a debugger or
+// `kill -STOP`): the shell may have given the terminal its own settings
+// meanwhile. Runs only inside the waits for input, where the settings in
+// use are the program's own.
+void OnContinue(int) {
+  const int saved_errno = errno;
+  if (have_in_use) TakeTerminalBack(settings_in_use);
   continued = 1;
   errno = saved_errno;
 }
@@ -134,10 +191,15 @@ void ForEachEndingSignal(Use use) {
   }
 }
 
-// A handler during which the fatal signals and a stop wait until the
-// terminal is settled, and the terminal may change hands (SIGTTOU held).
-// No SA_RESTART: a wait for a key ends, so that the keyboard looks at what
-// happened.
+void LetEndingSignalsThrough(sigset_t* mask) {
+  ForEachEndingSignal(
+      [mask](int signal_number, bool) { sigdelset(mask, signal_number); });
+}
+
+// A handler during which the fatal signals, a stop and a continue wait
+// until the terminal is settled, and the terminal may change hands (SIGTTOU
+// held). No SA_RESTART: a wait for a key ends, so that the keyboard looks
+// at what happened.
 struct sigaction WithFatalSignalsHeld(void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
@@ -146,6 +208,7 @@ struct sigaction WithFatalSignalsHeld(void (*handler)(int)) {
     sigaddset(&action.sa_mask, signal_number);
   });
   sigaddset(&action.sa_mask, SIGTSTP);
+  sigaddset(&action.sa_mask, SIGCONT);
   sigaddset(&action.sa_mask, SIGTTOU);
   action.sa_flags = 0;
   return action;
@@ -189,14 +252,7 @@ bool TakeInterrupt() {
 
 void ClearInterrupt() { interrupted = 0; }
 
-void DiscardPendingInterrupt() {
-  // Ignoring a pending signal discards it.
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction ours;
-  if (sigaction(SIGINT, &ignore, &ours) == 0) sigaction(SIGINT, &ours, nullptr);
-}
+void DiscardPendingInterrupt() { DiscardPending(SIGINT); }
 
 const sigset_t* StartingSignalMask() {
   return interrupt_flag_installed ? &starting_mask : nullptr;
@@ -253,7 +309,34 @@ bool InstallStopHandler() {
   const struct sigaction action = WithFatalSignalsHeld(OnStop);
   if (sigaction(SIGTSTP, &action, nullptr) != 0) return false;
   sigaddset(&handled_signals, SIGTSTP);
+  // Like SIGINT, SIGCONT's handler runs only inside a wait for input (it
+  // continues the program wherever it stopped all the same).
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  if (sigprocmask(SIG_BLOCK, &cont, nullptr) != 0) return false;
+  sigdelset(&waiting_mask, SIGCONT);
+  const struct sigaction on_continue = WithFatalSignalsHeld(OnContinue);
+  if (sigaction(SIGCONT, &on_continue, nullptr) != 0) return false;
+  sigaddset(&handled_signals, SIGCONT);
   return true;
+}
+
+void LetPendingContinueIn() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
+    return;
+  }
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  sigprocmask(SIG_UNBLOCK, &cont, nullptr);
+  sigprocmask(SIG_BLOCK, &cont, nullptr);
+}
+
+void NoteTerminalSettingsInUse(const termios& settings) {
+  settings_in_use = settings;
+  have_in_use = true;
 }
 
 const sigset_t* HandledSignals() { return &handled_signals; }

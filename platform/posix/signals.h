@@ -70,9 +70,17 @@ void RestoreTerminal();
 // (TakeTerminalContinued) that the terminal may now show anything. While a
 // reader runs, it is stopped instead, and the program stops with it
 // (child_program.h). Install after PrepareTerminalRestore.
+// A continue after a stop that came without SIGTSTP (SIGSTOP) gives the
+// terminal the settings the program last set (NoteTerminalSettingsInUse)
+// and tells the screen too.
 bool InstallStopHandler();
 // True once after each continue since the last call.
 bool TakeTerminalContinued();
+// Runs the handler of a continue that came while SIGCONT was blocked
+// (while a child ran), so the screen knows of it before it goes on.
+void LetPendingContinueIn();
+// The settings the program has just given the terminal.
+void NoteTerminalSettingsInUse(const termios& settings);
 
 // A resized terminal: SIGWINCH sets a flag for the screen, which looks at
 // the new size. Like SIGINT it is blocked except inside a wait for input

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include "platform/posix/signals.h"
+
 namespace morvelin {
 namespace {
 
@@ -11,6 +13,7 @@ int SetAttributes(int fd, int when, const termios& settings) {
   do {
     result = tcsetattr(fd, when, &settings);
   } while (result != 0 && errno == EINTR);
+  if (result == 0) NoteTerminalSettingsInUse(settings);
   return result;
 }
 

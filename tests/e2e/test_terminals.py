@@ -16,8 +16,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from morvelin_e2e import (BANNER, BLUE, BOX, ECHO, FAREWELL,  # noqa: E402
                           LIGHT_GREY, OPTIONS, PROMPT, SPEECH_FILE, WELCOME,
-                          Terminal, WorkspaceTestCase, main, process_state,
-                          start_screen_rows, wait_until, window_rows)
+                          Terminal, Workspace, WorkspaceTestCase, main,
+                          process_state, start_screen_rows, stty_of,
+                          wait_until, window_rows)
 
 
 def after_one_phrase(echo, prompt_text=""):
@@ -30,6 +31,25 @@ def after_one_phrase(echo, prompt_text=""):
 
 
 class TerminalTestCase(WorkspaceTestCase):
+
+    def ctrl_z_during_the_reader(self, term, pid):
+        """Ctrl-Z while the stand-in reader waits, until the program stops.
+        That reader (a /bin/sh loop of short sleeps) may be between vfork
+        and exec of a sleep when the key comes: the stopped child then holds
+        its parent, which never stops, so the job never does. That is the
+        shell's way, not the program's: the reader is continued and the key
+        pressed again."""
+        for _ in range(5):
+            term.press("C-z")
+            try:
+                wait_until(lambda: process_state(pid) == "T", 3,
+                           "the program to stop")
+                return
+            except AssertionError:
+                with open(f"/proc/{pid}/task/{pid}/children") as f:
+                    for child in f.read().split():
+                        os.killpg(int(child), signal.SIGCONT)
+        self.fail("Ctrl-Z during the reader did not stop the program")
 
     def release_reader(self, run):
         open(self.ws.path("log", f"release-{run}"), "w").close()
@@ -107,6 +127,174 @@ class RepaintTest(TerminalTestCase):
         term.press("Enter")
         term.wait_for_text("$ ")
         self.assertReaderRuns([BANNER, b"CBA", FAREWELL])
+
+    def test_bg_leaves_the_shell_its_terminal_and_fg_repaints(self):
+        # `bg` continues the program in the background: it must stop again
+        # at once, as a job that needs the terminal does, leaving the
+        # shell's screen and settings alone; `fg` then gives it the
+        # terminal, in raw mode, and its screen back. Stopped by SIGTSTP at
+        # the prompt, by SIGSTOP (which the program cannot see coming), and
+        # by Ctrl-Z while the reader runs.
+        open(self.ws.path("log", "release-1"), "w").close()
+        term = self.start(command=["/bin/sh", "-i"], PS1="$ ",
+                          reader="block")
+        term.wait_for_text("$")
+        tty = term.pane_tty()
+        shell_settings = stty_of(tty)
+        term.type(OPTIONS.binary)
+        term.press("Enter")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        pid = term.program_pid()
+        at_prompt = start_screen_rows()
+        for stop in ("SIGTSTP", "SIGSTOP", "Ctrl-Z during the reader",
+                     "SIGSTOP during the reader"):
+            if stop == "SIGTSTP":
+                term.type("ab")
+                os.kill(pid, signal.SIGTSTP)
+                at_prompt[11] = (PROMPT + "ab", LIGHT_GREY, BLUE)
+                rows, cursor = at_prompt, (11, 7)
+            elif stop == "SIGSTOP":
+                # Typed after the last `fg`: drawn at once only in raw mode.
+                term.type("c")
+                at_prompt[11] = (PROMPT + "abc", LIGHT_GREY, BLUE)
+                term.expect(at_prompt, cursor=(11, 8))
+                os.kill(pid, signal.SIGSTOP)
+                rows, cursor = at_prompt, (11, 8)
+            elif stop == "Ctrl-Z during the reader":
+                term.press("Enter")
+                wait_until(lambda: os.path.exists(
+                    self.ws.path("log", "waiting-2")), 10,
+                    "the reader to start")
+                self.ctrl_z_during_the_reader(term, pid)
+                rows, cursor = after_one_phrase("CBA"), (14, 5)
+            else:
+                term.type("d")
+                term.press("Enter")
+                wait_until(lambda: os.path.exists(
+                    self.ws.path("log", "waiting-3")), 10,
+                    "the reader to start")
+                os.kill(pid, signal.SIGSTOP)
+                lines = WELCOME + ["", PROMPT + "abc", ECHO + "CBA", "",
+                                   PROMPT + "d", ECHO + "D", "", PROMPT]
+                rows = window_rows(lines)
+                for r, text in enumerate(BOX, 1):
+                    rows[r] = (text, LIGHT_GREY, BLUE)
+                cursor = (17, 5)
+            wait_until(lambda: process_state(pid) == "T", 10,
+                       f"the program to stop ({stop})")
+            term.wait_for(lambda s: s.find("Stopped"), "the shell's note")
+            if stop.startswith("SIGSTOP"):
+                # Nothing could put the terminal back, and this shell does
+                # not: it stays as the program had it, and the shell gets
+                # what is typed only through a LF. The continue comes from
+                # outside, as `bg` sends it.
+                os.kill(pid, signal.SIGCONT)
+                shown = "Stopped"
+                if stop.endswith("during the reader"):
+                    # It waits for the reader in the background, and stops
+                    # once it would take the terminal back.
+                    self.release_reader(3)
+            else:
+                term.type("bg")
+                term.press("Enter")
+                term.wait_for(lambda s: s.find("$ bg") and
+                              s.text(s.find("$ bg")[0] + 1).strip(),
+                              "the shell's answer to bg")
+                shown = "$ bg"
+            wait_until(lambda: process_state(pid) == "T", 10,
+                       f"the program to stop again in the background "
+                       f"({stop})")
+            time.sleep(0.3)
+            if not stop.startswith("SIGSTOP"):
+                self.assertEqual(stty_of(tty), shell_settings,
+                                 f"the terminal was taken from the shell "
+                                 f"({stop})")
+            self.assertTrue(term.screen().find(shown),
+                            f"the program drew over the shell's lines "
+                            f"({stop})")
+            term.type("fg")
+            term.press("C-j" if stop.startswith("SIGSTOP") else "Enter")
+            if stop.startswith("Ctrl-Z"):
+                self.release_reader(2)
+            term.expect(rows, cursor=cursor)
+        open(self.ws.path("log", "release-all"), "w").close()
+        term.type("i quit")
+        term.press("Enter")
+        term.wait_for_text("$ ")
+        self.assertEqual(stty_of(tty), shell_settings)
+        self.assertReaderRuns([BANNER, b"CBA", b"D", FAREWELL])
+
+    def test_a_stopped_program_ended_from_the_shell_leaves_it_working(self):
+        # `kill %1` of a stopped job, then `kill -CONT %1` as a shell without
+        # that habit needs: the program ends by the signal, and the shell
+        # keeps its terminal, in its own settings, and goes on answering.
+        for name, during_reader in [("TERM", False), ("HUP", False),
+                                    ("TERM", True), ("HUP", True)]:
+            with self.subTest(signal=name, during_reader=during_reader):
+                self.ws = Workspace()
+                self.addCleanup(self.ws.close)
+                open(self.ws.path("log", "release-1"), "w").close()
+                term = self.start(command=["/bin/sh", "-i"], PS1="$ ",
+                                  reader="block")
+                term.wait_for_text("$")
+                tty = term.pane_tty()
+                shell_settings = stty_of(tty)
+                term.type(OPTIONS.binary)
+                term.press("Enter")
+                term.expect(start_screen_rows(), cursor=(11, 5))
+                pid = term.program_pid()
+                term.type("ab")
+                if during_reader:
+                    term.press("Enter")
+                    wait_until(lambda: os.path.exists(
+                        self.ws.path("log", "waiting-2")), 10,
+                        "the reader to start")
+                    self.ctrl_z_during_the_reader(term, pid)
+                else:
+                    os.kill(pid, signal.SIGTSTP)
+                wait_until(lambda: process_state(pid) == "T", 10,
+                           "the program to stop")
+                term.wait_for(lambda s: s.find("Stopped"), "the shell's note")
+                term.type(f"kill -{name} %1; kill -CONT %1")
+                term.press("Enter")
+                wait_until(lambda: process_state(pid) in (None, "Z"), 10,
+                           "the program to end")
+                self.assertEqual(stty_of(tty), shell_settings)
+                term.type("echo $((6 * 7))")
+                term.press("Enter")
+                term.wait_for(lambda s: any(s.text(r).rstrip() == "42"
+                                            for r in range(1, 26)),
+                              "the shell to answer")
+                self.assertEqual(stty_of(tty), shell_settings)
+                self.assertFalse(self.ws.speech_file_left())
+                term.close()
+
+    def test_a_stopped_program_ended_from_outside_keeps_the_line_editor(self):
+        # Ended while bash waits in its own line editor, whose settings the
+        # terminal has then: the program, which gave the terminal back at
+        # its stop, leaves them alone.
+        bash = shutil.which("bash")
+        if bash is None:
+            self.skipTest("bash is not installed")
+        term = self.start(command=[bash, "--norc", "--noprofile", "-i"],
+                          PS1="$ ")
+        term.wait_for_text("$")
+        term.type(OPTIONS.binary)
+        term.press("Enter")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        pid = term.program_pid()
+        os.kill(pid, signal.SIGTSTP)
+        wait_until(lambda: process_state(pid) == "T", 10,
+                   "the program to stop")
+        term.wait_for(lambda s: s.find("Stopped"), "the shell's note")
+        time.sleep(0.3)
+        tty = term.pane_tty()
+        line_editor_settings = stty_of(tty)
+        os.kill(pid, signal.SIGTERM)
+        os.kill(pid, signal.SIGCONT)
+        wait_until(lambda: process_state(pid) in (None, "Z"), 10,
+                   "the program to end")
+        self.assertEqual(stty_of(tty), line_editor_settings)
 
     def test_resize_below_80_by_25_waits_and_back_repaints(self):
         term = self.start()
