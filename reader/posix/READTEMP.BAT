@@ -56,10 +56,12 @@ exec </dev/null 2>/dev/null
 command exec >>"${MORVELIN_READER_LOG:-/dev/null}" || exec >/dev/null
 exec 2>&1 3>&1
 
-# The state file only under an absolute folder, as XDG asks.
+# The state file only under an absolute folder, as XDG asks, and never in a
+# HOME that does not exist (making it would leave a home nobody asked for).
+state_dir=
 case ${XDG_STATE_HOME:-} in
   /*) state_dir=$XDG_STATE_HOME/morvelin ;;
-  *) state_dir=${HOME:+$HOME/.local/state/morvelin} ;;
+  *) if [ -d "${HOME:-}" ]; then state_dir=$HOME/.local/state/morvelin; fi ;;
 esac
 case $state_dir in
   /*) ;;
