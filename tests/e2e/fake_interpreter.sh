@@ -12,7 +12,9 @@
 #                      release-all appears in the log folder, "modes" leaves
 #                      the terminal with bold reverse text, a scroll region,
 #                      a hidden cursor and a bar cursor (the cursor itself
-#                      stays where it was)
+#                      stays where it was), "drain" reads its standard
+#                      input to the end, as a speech engine reading a text
+#                      there would
 # MORVELIN_E2E_STATUS  exit status (0 unless set)
 set -eu
 # The records stay readable whatever umask the program was given.
@@ -45,6 +47,7 @@ mv "$record" "$log/run-$n"
 case "${MORVELIN_E2E_READER:-}" in
   delete) rm -f MORVELIN.TMP ;;
   print) printf 'reader spoke\n' ;;
+  drain) cat >/dev/null ;;
   modes) printf '\0337\033[3;10r\0338\033[1;7m\033[?25l\033[5 q' ;;
   block)
     : >"$log/waiting-$n"
