@@ -376,12 +376,28 @@ void EndReaderBeforeExit(int signal_number) {
   errno = saved_errno;
 }
 
+namespace {
+
+// The terminal whose foreground the child gets while it runs, or -1. Only
+// a program in the foreground hands it over: one started in the background
+// leaves it to whoever has it. A terminal the program reads in its own
+// line mode, or only writes to, is handed over too: a child left in the
+// background of it would be stopped the moment it set its modes.
+int TerminalToHandOver(const TerminalMode* mode) {
+  if (mode != nullptr) return mode->IsForeground() ? mode->fd() : -1;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    if (isatty(fd) != 1) continue;
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground > 0 && foreground == getpgrp() ? fd : -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
                                         bool plain_script_to_shell) {
-  // Only a program in the foreground hands the terminal over: one started
-  // in the background leaves it to whoever has it.
-  const int terminal =
-      mode_ != nullptr && mode_->IsForeground() ? mode_->fd() : -1;
+  const int terminal = TerminalToHandOver(mode_);
   if (mode_ != nullptr) mode_->EnterChildMode();
   // A signal that comes before the handlers know the child would leave it
   // running: held until they do (the faults of the program itself aside).
