@@ -1,6 +1,7 @@
 #include "platform/posix/child_program.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <spawn.h>
@@ -105,14 +106,19 @@ std::string FindProgramDirectory() {
 // started with, and with the dispositions as found: handlers fall back to
 // their defaults by themselves on exec, and of the signals the program
 // ignores itself only those it did not find ignored are reset. A script
-// without "#!" is run by /bin/sh when `plain_script_to_shell`.
+// without "#!" is run by /bin/sh when `plain_script_to_shell`. With
+// `input_from_null`, the child reads /dev/null instead of the program's
+// input, which holds the phrases still to come.
 struct ChildStart {
   const char* path;
   char* const* argv;
   bool plain_script_to_shell;
   int terminal;
   const sigset_t* mask;
+  bool input_from_null;
 };
+
+constexpr char kNullDevice[] = "/dev/null";
 
 #if defined(__linux__)
 // vfork and exec: the child borrows the program's memory until its exec,
@@ -135,6 +141,12 @@ struct ChildStart {
     }
   }
   setpgid(0, 0);
+  // The lowest descriptor free is the one just closed. Failing that, the
+  // child runs without an input, which no phrase reaches either.
+  if (start.input_from_null) {
+    close(STDIN_FILENO);
+    open(kNullDevice, O_RDONLY);
+  }
   // SIGTTOU is blocked, so this works from the background group it is in.
   if (start.terminal >= 0) tcsetpgrp(start.terminal, getpid());
   sigprocmask(SIG_SETMASK, start.mask, nullptr);
@@ -190,9 +202,18 @@ int SpawnOnce(const ChildStart& start, const char* path, char* const argv[],
     flags |= POSIX_SPAWN_SETSIGMASK;
   }
   if (error == 0) error = posix_spawnattr_setflags(&attributes, flags);
-  if (error == 0) {
-    error = posix_spawn(child, path, nullptr, &attributes, argv, environ);
+  posix_spawn_file_actions_t actions;
+  const bool actions_made =
+      error == 0 && posix_spawn_file_actions_init(&actions) == 0;
+  if (actions_made && start.input_from_null) {
+    error = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO,
+                                             kNullDevice, O_RDONLY, 0);
   }
+  if (error == 0) {
+    error = posix_spawn(child, path, actions_made ? &actions : nullptr,
+                        &attributes, argv, environ);
+  }
+  if (actions_made) posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return error;
 }
@@ -355,12 +376,28 @@ void EndReaderBeforeExit(int signal_number) {
   errno = saved_errno;
 }
 
+namespace {
+
+// The terminal whose foreground the child gets while it runs, or -1. Only
+// a program in the foreground hands it over: one started in the background
+// leaves it to whoever has it. A terminal the program reads in its own
+// line mode, or only writes to, is handed over too: a child left in the
+// background of it would be stopped the moment it set its modes.
+int TerminalToHandOver(const TerminalMode* mode) {
+  if (mode != nullptr) return mode->IsForeground() ? mode->fd() : -1;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    if (isatty(fd) != 1) continue;
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground > 0 && foreground == getpgrp() ? fd : -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
                                         bool plain_script_to_shell) {
-  // Only a program in the foreground hands the terminal over: one started
-  // in the background leaves it to whoever has it.
-  const int terminal =
-      mode_ != nullptr && mode_->IsForeground() ? mode_->fd() : -1;
+  const int terminal = TerminalToHandOver(mode_);
   if (mode_ != nullptr) mode_->EnterChildMode();
   // A signal that comes before the handlers know the child would leave it
   // running: held until they do (the faults of the program itself aside).
@@ -375,8 +412,14 @@ int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
   pid_t child = 0;
   // SIGINT is not blocked for the child as it is for the program between
   // its waits.
-  const ChildStart start = {path, argv, plain_script_to_shell, terminal,
-                            StartingSignalMask()};
+  // A terminal stays the child's: keys typed meanwhile are type-ahead for
+  // the program, and the reader may need the terminal.
+  const ChildStart start = {path,
+                            argv,
+                            plain_script_to_shell,
+                            terminal,
+                            StartingSignalMask(),
+                            isatty(STDIN_FILENO) != 1};
   const int error = Spawn(start, &child);
   if (error == 0) {
     reader_terminal = terminal;

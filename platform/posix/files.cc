@@ -176,6 +176,17 @@ LockWait WaitForLock(int directory) {
   return result == 0 ? LockWait::kLocked : LockWait::kFailed;
 }
 
+// The descriptor, or -1 with errno set. O_NONBLOCK: a FIFO put there after
+// the look does not hold the program up.
+int OpenForWriting(const char* name) {
+  int fd;
+  do {
+    fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+              0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 bool SameName(const char* a, const char* b) {
   return a != nullptr && b != nullptr && strcmp(a, b) == 0;
 }
@@ -280,11 +291,15 @@ Failure PosixFileSystem::Create(const char* name, FileHandle* handle) {
   const int refusal = CheckCreatable(name);
   if (refusal != 0) return FailureFromErrno(refusal, SystemStep::kCreate);
   // Not truncated until it is known to be a file of one name.
-  int fd;
-  do {
-    fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-              0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenForWriting(name);
+  // The speech file matters more than taking turns: a last descriptor held
+  // by the directory's lock goes to the file, as on a file system without
+  // locks.
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE) && turn_fd_ >= 0) {
+    close(turn_fd_);
+    turn_fd_ = -1;
+    fd = OpenForWriting(name);
+  }
   if (fd < 0) return FailureFromErrno(errno, SystemStep::kCreate);
   if (fd >= kNowhere) {
     close(fd);

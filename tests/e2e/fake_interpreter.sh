@@ -12,7 +12,10 @@
 #                      release-all appears in the log folder, "modes" leaves
 #                      the terminal with bold reverse text, a scroll region,
 #                      a hidden cursor and a bar cursor (the cursor itself
-#                      stays where it was)
+#                      stays where it was), "drain" reads its standard
+#                      input to the end, as a speech engine reading a text
+#                      there would, "settings" sets the terminal's
+#                      modes (to what they are), as a player may
 # MORVELIN_E2E_STATUS  exit status (0 unless set)
 set -eu
 # The records stay readable whatever umask the program was given.
@@ -45,6 +48,14 @@ mv "$record" "$log/run-$n"
 case "${MORVELIN_E2E_READER:-}" in
   delete) rm -f MORVELIN.TMP ;;
   print) printf 'reader spoke\n' ;;
+  drain) cat >/dev/null ;;
+  settings)
+    # Whether its process group has the terminal's foreground, where a
+    # group must be to set the modes without being stopped.
+    awk '{ print ($5 == $8 ? "foreground" : "background") }' /proc/$$/stat \
+      >"$log/run-$n/group"
+    stty "$(stty -g)"
+    ;;
   modes) printf '\0337\033[3;10r\0338\033[1;7m\033[?25l\033[5 q' ;;
   block)
     : >"$log/waiting-$n"

@@ -107,6 +107,33 @@ class WaysOutTest(WorkspaceTestCase):
         self.assertTrue(data.endswith(b"\n:-) " + BREAK.encode() + b"\n"),
                         data[-60:])
 
+    def test_reader_may_set_the_terminal_of_a_transcript(self):
+        # The keyboard is the terminal in its own line mode, the output a
+        # file: the reader still has the terminal to itself while it runs, so
+        # setting its modes does not stop it, nor the program with it.
+        # Run as a job, where a background group that sets them stops.
+        out = self.ws.path("out.txt")
+        launcher = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "job_control.py")
+        term = Terminal(self.ws, [sys.executable, launcher, "sh", "-c",
+                                  'exec "$0" >"$1"', OPTIONS.binary, out],
+                        self.ws.env(reader="settings"))
+        self.addCleanup(term.close)
+        wait_until(lambda: len(self.ws.runs()) == 1, 10, "the banner")
+        term.type("hello")
+        term.press("Enter")
+        wait_until(lambda: len(self.ws.runs()) == 2, 10, "the echo")
+        term.type("i quit")
+        term.press("Enter")
+        self.assertEqual(term.wait_status(), 0)
+        groups = []
+        for n in (1, 2, 3):
+            with open(os.path.join(self.ws.log, f"run-{n}", "group")) as f:
+                groups.append(f.read().strip())
+        self.assertEqual(groups, ["foreground"] * 3)
+        with open(out, "rb") as f:
+            self.assertIn(b"\n(-: OLLEH\n", f.read())
+
     def test_stop_from_outside_and_continue(self):
         # Stopped by a signal (in raw mode Ctrl-Z is only a key): the
         # terminal is the shell's again while the program is stopped, and

@@ -142,12 +142,12 @@ class DiskFaultTest(WorkspaceTestCase):
         runs = self.assertRunKinds("file")
         self.assertEqual([r.speech for r in runs], [b""] * 3)
 
-    def test_no_free_file_descriptor(self):
-        # The limit is lowered after the program has started (before exec it
-        # would stop the dynamic loader). Open fails ("Too many files"), the
-        # write finds no open file, the reader still runs (the spawn needs
-        # no new descriptor), delete finds no file. The stand-in interpreter
-        # is a static program that reports on standard error.
+    def run_with_descriptors_left(self, spare):
+        """Runs DIALOGUE piped with the limit lowered after the first prompt
+        (before exec it would stop the dynamic loader) so that `spare`
+        descriptors are left; the stand-in interpreter is a static program
+        that opens nothing and reports on standard error. Returns the
+        transcript's notices per hand-off and the reports."""
         self.assertIsNotNone(OPTIONS.recorder,
                              "run with --recorder PATH (the static recorder)")
         env = self.ws.env(comspec=OPTIONS.recorder)
@@ -165,26 +165,36 @@ class DiskFaultTest(WorkspaceTestCase):
 
         wait_until(lambda: output().endswith(b"\n:-) "), 10,
                    "the first prompt", lambda: output().decode())
-        lowest_free = lowest_free_descriptor(program.pid)
+        limit = lowest_free_descriptor(program.pid) + spare
         subprocess.run(["prlimit", "--pid", str(program.pid),
-                        f"--nofile={lowest_free}:{lowest_free}"], check=True)
+                        f"--nofile={limit}:{limit}"], check=True)
         program.stdin.write(b"Hello there\n")
         program.stdin.flush()
+        notices = b"".join(n.encode() + b"\n" for n in NOTICE * 3)
         wait_until(lambda: output().endswith(
-            b"\n(-: EREHT OLLEH\n" + b"".join(
-                n.encode() + b"\n" for n in NOTICE * 3) + b"\n:-) "),
-            10, "the echo, three notices and the next prompt",
+            b"\n(-: EREHT OLLEH\n" + (notices if spare == 0 else b"") +
+            b"\n:-) "), 10, "the echo and the next prompt",
             lambda: output().decode())
         program.stdin.write(b"i quit\n")
         program.stdin.close()
         self.assertEqual(program.wait(timeout=20), 0)
-        transcript = Transcript(output())
-        self.assertEqual(transcript.notices_per_hand_off(),
-                         [("banner", 0), (ECHO_LINE, 3), ("farewell", 3)])
         with open(err_path, "rb") as f:
             reports = f.read().decode(errors="replace").splitlines()
         self.assertEqual(reports, ["recorder ran: /C READTEMP.BAT"] * 3)
         self.assertFalse(self.ws.speech_file_left())
+        return Transcript(output()).notices_per_hand_off()
+
+    def test_no_free_file_descriptor(self):
+        # Open fails ("Too many files"), the write finds no open file, the
+        # reader still runs (the spawn needs no new descriptor), delete finds
+        # no file.
+        self.assertEqual(self.run_with_descriptors_left(0),
+                         [("banner", 0), (ECHO_LINE, 3), ("farewell", 3)])
+
+    def test_one_free_file_descriptor_is_enough(self):
+        # The speech file needs one descriptor; taking turns with other
+        # programs in the folder is given up for it.
+        self.assertEqual(self.run_with_descriptors_left(1), per_hand_off(0))
 
     def test_no_free_file_descriptor_in_a_terminal(self):
         # The reader's report lands on the screen between the notices of the

@@ -47,6 +47,24 @@ class PipedTest(WorkspaceTestCase):
                 self.assertReaderRuns([BANNER, b"EREHT OLLEH", FAREWELL],
                                       arguments)
 
+    def test_reader_reading_its_input_takes_no_phrase(self):
+        # The phrases are the program's: a reader gets none of them, even
+        # one that reads its standard input to the end.
+        for comspec, arguments in [(True, READER_ARGUMENTS), (None, [])]:
+            with self.subTest(comspec="fake" if comspec else "unset"):
+                self.setUp()
+                result, transcript = self.run_program(
+                    b"Hello there\nabc\ni quit\n", comspec=comspec,
+                    reader="drain")
+                self.assertEqual(result.status, 0, result.err)
+                dialogue = self.assertStartsTheDialogue(
+                    transcript.plain_lines())
+                self.assertEqual(dialogue, [
+                    ":-) Hello there", "(-: EREHT OLLEH", "", ":-) abc",
+                    "(-: CBA", "", ":-) i quit", *BOX, ""])
+                self.assertReaderRuns(
+                    [BANNER, b"EREHT OLLEH", b"CBA", FAREWELL], arguments)
+
     def test_input_lines_in_their_forms(self):
         long_line = bytes(range(ord("a"), ord("z") + 1)) * 12   # 312 bytes
         cases = [
