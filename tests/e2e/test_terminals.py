@@ -98,6 +98,22 @@ class CursorReportTest(TerminalTestCase):
 
 class RepaintTest(TerminalTestCase):
 
+    def start_from_interactive_shell(self):
+        """The program typed into `/bin/sh -i`, with a reader that waits to
+        be released (its first text released at once), at its prompt.
+        Returns the terminal, its tty, the shell's settings and the
+        program's process id."""
+        open(self.ws.path("log", "release-1"), "w").close()
+        term = self.start(command=["/bin/sh", "-i"], PS1="$ ",
+                          reader="block")
+        term.wait_for_text("$")
+        tty = term.pane_tty()
+        shell_settings = stty_of(tty)
+        term.type(OPTIONS.binary)
+        term.press("Enter")
+        term.expect(start_screen_rows(), cursor=(11, 5))
+        return term, tty, shell_settings, term.program_pid()
+
     def test_stop_and_continue_from_an_interactive_shell_repaints(self):
         shell = ["/bin/sh", "-i"]
         term = self.start(command=shell, PS1="$ ")
@@ -135,16 +151,7 @@ class RepaintTest(TerminalTestCase):
         # terminal, in raw mode, and its screen back. Stopped by SIGTSTP at
         # the prompt, by SIGSTOP (which the program cannot see coming), and
         # by Ctrl-Z while the reader runs.
-        open(self.ws.path("log", "release-1"), "w").close()
-        term = self.start(command=["/bin/sh", "-i"], PS1="$ ",
-                          reader="block")
-        term.wait_for_text("$")
-        tty = term.pane_tty()
-        shell_settings = stty_of(tty)
-        term.type(OPTIONS.binary)
-        term.press("Enter")
-        term.expect(start_screen_rows(), cursor=(11, 5))
-        pid = term.program_pid()
+        term, tty, shell_settings, pid = self.start_from_interactive_shell()
         at_prompt = start_screen_rows()
         for stop in ("SIGTSTP", "SIGSTOP", "Ctrl-Z during the reader",
                      "SIGSTOP during the reader"):
@@ -233,16 +240,8 @@ class RepaintTest(TerminalTestCase):
             with self.subTest(signal=name, during_reader=during_reader):
                 self.ws = Workspace()
                 self.addCleanup(self.ws.close)
-                open(self.ws.path("log", "release-1"), "w").close()
-                term = self.start(command=["/bin/sh", "-i"], PS1="$ ",
-                                  reader="block")
-                term.wait_for_text("$")
-                tty = term.pane_tty()
-                shell_settings = stty_of(tty)
-                term.type(OPTIONS.binary)
-                term.press("Enter")
-                term.expect(start_screen_rows(), cursor=(11, 5))
-                pid = term.program_pid()
+                term, tty, shell_settings, pid = (
+                    self.start_from_interactive_shell())
                 term.type("ab")
                 if during_reader:
                     term.press("Enter")
