@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/windows/scratch_folder.h"
 
 namespace morvelin {
 namespace {
@@ -76,16 +77,12 @@ TEST(ChildProgramTest, TheProgramsFolderComesLastOnPath) {
 }
 
 // A real child through the real interpreter, in a folder of its own.
-class ChildRunTest : public ::testing::Test {
+class ChildRunTest : public ScratchFolderTest {
  protected:
+  ChildRunTest() : ScratchFolderTest(L"mvlc") {}
+
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-    GetCurrentDirectoryW(MAX_PATH, previous_);
-    folder_ =
-        std::wstring(temp) + L"mvlc" + std::to_wstring(GetCurrentProcessId());
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
-    ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
+    ScratchFolderTest::SetUp();
     saved_comspec_length_ =
         GetEnvironmentVariableW(L"COMSPEC", saved_comspec_, MAX_PATH);
   }
@@ -93,35 +90,17 @@ class ChildRunTest : public ::testing::Test {
     if (saved_comspec_length_ > 0) {
       SetEnvironmentVariableW(L"COMSPEC", saved_comspec_);
     }
-    SetCurrentDirectoryW(previous_);
-    for (const wchar_t* name : {L"READTEMP.BAT", L"ran.txt", L"path.txt"}) {
-      DeleteFileW((folder_ + L"\\" + name).c_str());
-    }
-    RemoveDirectoryW(folder_.c_str());
+    ScratchFolderTest::TearDown();
   }
   static void Put(const wchar_t* name, const char* text) {
-    HANDLE file =
-        CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
-    CloseHandle(file);
+    WriteWholeFile(name, text);
   }
   static std::string Contents(const wchar_t* name) {
-    HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<none>";
-    char bytes[4096];
-    DWORD read = 0;
-    ReadFile(file, bytes, sizeof bytes, &read, nullptr);
-    CloseHandle(file);
-    return std::string(bytes, read);
+    return ReadWholeFile(name);
   }
 
-  wchar_t previous_[MAX_PATH] = {};
   wchar_t saved_comspec_[MAX_PATH] = {};
   DWORD saved_comspec_length_ = 0;
-  std::wstring folder_;
 };
 
 TEST_F(ChildRunTest, TheScriptRunsInTheCurrentFolderAndIsWaitedFor) {

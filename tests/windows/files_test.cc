@@ -6,65 +6,24 @@
 
 #include "gtest/gtest.h"
 #include "platform/windows/ctrl_handler.h"
+#include "tests/windows/scratch_folder.h"
 
 namespace morvelin {
 namespace {
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-    GetCurrentDirectoryW(MAX_PATH, previous_);
-    folder_ =
-        std::wstring(temp) + L"mvlw" + std::to_wstring(GetCurrentProcessId());
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
-    ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
-  }
-  void TearDown() override {
-    SetCurrentDirectoryW(previous_);
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring path = folder_ + L"\\" + found.cFileName;
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveDirectoryW(path.c_str());
-        } else {
-          DeleteFileW(path.c_str());
-        }
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    RemoveDirectoryW(folder_.c_str());
-  }
+  FilesTest() : ScratchFolderTest(L"mvlw") {}
 
   static std::string Contents(const wchar_t* name) {
-    HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<none>";
-    char bytes[1024];
-    DWORD read = 0;
-    ReadFile(file, bytes, sizeof bytes, &read, nullptr);
-    CloseHandle(file);
-    return std::string(bytes, read);
+    return ReadWholeFile(name);
   }
   static void Put(const wchar_t* name, const std::string& bytes) {
-    HANDLE file =
-        CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-              nullptr);
-    CloseHandle(file);
+    WriteWholeFile(name, bytes);
   }
   static bool Exists(const wchar_t* name) {
     return GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES;
   }
-
-  wchar_t previous_[MAX_PATH] = {};
-  std::wstring folder_;
 };
 
 TEST_F(FilesTest, CreateWriteCloseDelete) {

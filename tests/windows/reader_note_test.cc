@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/windows/scratch_folder.h"
 
 namespace morvelin {
 namespace {
@@ -47,15 +48,13 @@ TEST(ReaderNoteTest, OnlyWholeLinesThatFit) {
   EXPECT_EQ(Printed("first\n", 0), "");
 }
 
-class ReaderNoteFileTest : public ::testing::Test {
+class ReaderNoteFileTest : public ScratchFolderTest {
  protected:
+  ReaderNoteFileTest() : ScratchFolderTest(L"mvln") {}
+
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-    folder_ =
-        std::wstring(temp) + L"mvln" + std::to_wstring(GetCurrentProcessId());
+    ScratchFolderTest::SetUp();
     note_ = folder_ + L"\\morvelin\\reader-note";
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW((folder_ + L"\\morvelin").c_str(), nullptr));
     wchar_t previous[MAX_PATH];
     const DWORD length =
@@ -67,19 +66,10 @@ class ReaderNoteFileTest : public ::testing::Test {
   void TearDown() override {
     SetEnvironmentVariableW(L"LOCALAPPDATA",
                             had_previous_ ? previous_.c_str() : nullptr);
-    DeleteFileW(note_.c_str());
-    RemoveDirectoryW(note_.c_str());
-    RemoveDirectoryW((folder_ + L"\\morvelin").c_str());
-    RemoveDirectoryW(folder_.c_str());
+    ScratchFolderTest::TearDown();
   }
   void PutNote(const std::string& bytes) {
-    HANDLE file = CreateFileW(note_.c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-              nullptr);
-    CloseHandle(file);
+    WriteWholeFile(note_.c_str(), bytes);
   }
   void AgeNote(ULONGLONG seconds) {
     HANDLE file = CreateFileW(note_.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
@@ -103,7 +93,6 @@ class ReaderNoteFileTest : public ::testing::Test {
     return std::string(out, length);
   }
 
-  std::wstring folder_;
   std::wstring note_;
   std::wstring previous_;
   bool had_previous_ = false;
