@@ -1,0 +1,527 @@
+// The page around the MORVELIN module: draws the screen the program tells
+// it to into #screen (25 rows of 80 cells, each cell's colours on the
+// element that holds its glyph), turns the browser's keys into the
+// console's, plays the speech through Web Audio and runs the program once
+// the user has pressed a key or clicked, and again after it has ended.
+"use strict";
+
+(function () {
+  const COLUMNS = 80;
+  const ROWS = 25;
+
+  // The glyph the PC shows for each CP437 byte; 0x00 and 0xFF are blanks.
+  const GLYPHS =
+    " \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C" +  // 00
+    "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC" +  // 10
+    " !\"#$%&'()*+,-./" +  // 20
+    "0123456789:;<=>?" +  // 30
+    "@ABCDEFGHIJKLMNO" +  // 40
+    "PQRSTUVWXYZ[\\]^_" +  // 50
+    "`abcdefghijklmno" +  // 60
+    "pqrstuvwxyz{|}~\u2302" +  // 70
+    "\u00C7\u00FC\u00E9\u00E2\u00E4\u00E0\u00E5\u00E7\u00EA\u00EB\u00E8\u00EF\u00EE\u00EC\u00C4\u00C5" +  // 80
+    "\u00C9\u00E6\u00C6\u00F4\u00F6\u00F2\u00FB\u00F9\u00FF\u00D6\u00DC\u00A2\u00A3\u00A5\u20A7\u0192" +  // 90
+    "\u00E1\u00ED\u00F3\u00FA\u00F1\u00D1\u00AA\u00BA\u00BF\u2310\u00AC\u00BD\u00BC\u00A1\u00AB\u00BB" +  // A0
+    "\u2591\u2592\u2593\u2502\u2524\u2561\u2562\u2556\u2555\u2563\u2551\u2557\u255D\u255C\u255B\u2510" +  // B0
+    "\u2514\u2534\u252C\u251C\u2500\u253C\u255E\u255F\u255A\u2554\u2569\u2566\u2560\u2550\u256C\u2567" +  // C0
+    "\u2568\u2564\u2565\u2559\u2558\u2552\u2553\u256B\u256A\u2518\u250C\u2588\u2584\u258C\u2590\u2580" +  // D0
+    "\u03B1\u00DF\u0393\u03C0\u03A3\u03C3\u00B5\u03C4\u03A6\u0398\u03A9\u03B4\u221E\u03C6\u03B5\u2229" +  // E0
+    "\u2261\u00B1\u2265\u2264\u2320\u2321\u00F7\u2248\u00B0\u2219\u00B7\u221A\u207F\u00B2\u25A0 ";  // F0
+
+  // The byte for a typed character: printable ASCII as itself, the no-break
+  // space as 0xFF, every other glyph through the table, nothing for the rest.
+  const BYTE_OF = new Map();
+  for (let byte = 0x01; byte < 0xff; ++byte) {
+    const code = GLYPHS.codePointAt(byte);
+    if (code >= 0x80 || (byte >= 0x20 && byte < 0x7f)) {
+      BYTE_OF.set(String.fromCodePoint(code), byte);
+    }
+  }
+  BYTE_OF.set("\u00a0", 0xff);
+
+  // The console's key codes (console/keyboard.h), sent as 256 x code + byte.
+  const KEY = {
+    character: 0, enter: 1, backspace: 2, delete: 3, insert: 4, left: 5,
+    right: 6, up: 7, down: 8, home: 9, end: 10, escape: 11, tab: 12,
+    brk: 13, refused: 14, other: 15,
+  };
+  const NAMED_KEYS = {
+    Enter: KEY.enter, Backspace: KEY.backspace, Delete: KEY.delete,
+    Insert: KEY.insert, ArrowLeft: KEY.left, ArrowRight: KEY.right,
+    ArrowUp: KEY.up, ArrowDown: KEY.down, Home: KEY.home, End: KEY.end,
+    Escape: KEY.escape, Tab: KEY.tab, Pause: KEY.brk, Cancel: KEY.brk,
+    PageUp: KEY.other, PageDown: KEY.other, F1: KEY.other, F2: KEY.other,
+    F3: KEY.other, F4: KEY.other, F6: KEY.other, F7: KEY.other,
+    F8: KEY.other, F9: KEY.other, F10: KEY.other,
+  };
+  // The editing keys of the terminal build: Ctrl and a letter.
+  const CONTROL_KEYS = {
+    a: KEY.home, b: KEY.left, c: KEY.brk, d: KEY.delete, e: KEY.end,
+    f: KEY.right, u: KEY.escape,
+  };
+
+  const screenElement = document.getElementById("screen");
+  const cursorElement = document.getElementById("cursor");
+  const statusElement = document.getElementById("status");
+  const frameElement = document.getElementById("frame");
+  const keysElement = document.getElementById("keys");
+  const params = new URLSearchParams(location.search);
+
+  // What the page tells tests and tools: the state of the run ("loading",
+  // "gate", "running", "ended", "failed"), how many runs and beeps so far.
+  const visible = { state: "loading", runs: 0, beeps: 0 };
+  window.morvelin = visible;
+
+  // ---------------------------------------------------------------------
+  // The screen
+
+  const glyphs = new Uint8Array(COLUMNS * ROWS);
+  const attributes = new Uint8Array(COLUMNS * ROWS);
+  const dirtyRows = new Set();
+  const cells = [];  // the span of each cell
+  const shown = [];  // what each span shows now: 256 x attribute + glyph
+  for (let row = 0; row < ROWS; ++row) {
+    const rowElement = document.createElement("div");
+    rowElement.className = "row";
+    for (let column = 0; column < COLUMNS; ++column) {
+      const cell = document.createElement("span");
+      cell.className = "f7 b0";
+      cell.textContent = " ";
+      rowElement.appendChild(cell);
+      cells.push(cell);
+      shown.push(0x0700 | 0x20);
+    }
+    screenElement.appendChild(rowElement);
+  }
+
+  function fill(first, count, glyph, attribute) {
+    glyphs.fill(glyph, first, first + count);
+    attributes.fill(attribute, first, first + count);
+  }
+
+  function paint() {
+    for (const row of dirtyRows) {
+      for (let index = row * COLUMNS; index < (row + 1) * COLUMNS; ++index) {
+        const wanted = (attributes[index] << 8) | glyphs[index];
+        if (shown[index] === wanted) continue;
+        const cell = cells[index];
+        if ((shown[index] & 0xff) !== glyphs[index]) {
+          cell.textContent = GLYPHS[glyphs[index]];
+        }
+        if ((shown[index] >> 8) !== attributes[index]) {
+          const attribute = attributes[index];
+          cell.className = `f${attribute & 0x0f} b${(attribute >> 4) & 0x07}`;
+        }
+        shown[index] = wanted;
+      }
+    }
+    dirtyRows.clear();
+    paintCursor();
+  }
+
+  // Everything repainted from the cells, as Ctrl-L asks.
+  function repaint() {
+    for (let index = 0; index < shown.length; ++index) {
+      cells[index].textContent = GLYPHS[glyphs[index]];
+      cells[index].className =
+          `f${attributes[index] & 0x0f} b${(attributes[index] >> 4) & 0x07}`;
+      shown[index] = (attributes[index] << 8) | glyphs[index];
+    }
+    paintCursor();
+  }
+
+  const cursor = { row: 1, column: 1, shape: "hidden" };
+
+  function paintCursor() {
+    const index = (cursor.row - 1) * COLUMNS + (cursor.column - 1);
+    cursorElement.className = `${cursor.shape} f${attributes[index] & 0x0f}`;
+    cursorElement.style.left = `calc(${cursor.column - 1} * var(--cell-width))`;
+    cursorElement.style.top = `calc(${cursor.row - 1} * var(--row-height))`;
+  }
+
+  function clearScreen() {
+    fill(0, COLUMNS * ROWS, 0x20, 0x07);
+    for (let row = 0; row < ROWS; ++row) dirtyRows.add(row);
+    cursor.shape = "hidden";
+    paint();
+  }
+
+  // The largest font whose cells, in whole pixels, fit the window with the
+  // status line below; the cell keeps the font's shape (0.6 x 1.15 em, a
+  // little inside the glyphs of DejaVu Sans Mono, 0.602 x 1.164 em).
+  function fitToWindow() {
+    let size = 64;
+    while (size > 6 && (COLUMNS * Math.floor(size * 0.6) > window.innerWidth ||
+                        (ROWS + 1) * Math.floor(size * 1.15) > window.innerHeight)) {
+      --size;
+    }
+    const cellWidth = Math.floor(size * 0.6);
+    const rowHeight = Math.floor(size * 1.15);
+    frameElement.style.fontSize = `${size}px`;
+    frameElement.style.setProperty("--cell-width", `${cellWidth}px`);
+    frameElement.style.setProperty("--row-height", `${rowHeight}px`);
+    frameElement.style.left =
+        `${Math.max(0, Math.floor((window.innerWidth - COLUMNS * cellWidth) / 2))}px`;
+    frameElement.style.top =
+        `${Math.max(0, Math.floor((window.innerHeight - (ROWS + 1) * rowHeight) / 2))}px`;
+    paintCursor();
+  }
+  window.addEventListener("resize", fitToWindow);
+  fitToWindow();
+
+  function say(line, failed) {
+    statusElement.textContent = line;
+    statusElement.className = failed ? "failed" : "";
+  }
+
+  // ---------------------------------------------------------------------
+  // Sound: the beep and the speech
+
+  let audio = null;
+
+  // Made, or woken, in the user's gesture: browsers play nothing before.
+  function wakeAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    if (audio === null) {
+      try {
+        audio = new Context({ sampleRate: 11025 });
+      } catch (error) {
+        audio = new Context();
+      }
+    }
+    if (audio.state === "suspended") audio.resume();
+  }
+
+  function audioRuns() {
+    return audio !== null && audio.state === "running";
+  }
+
+  function beep() {
+    ++visible.beeps;
+    if (!audioRuns()) return;
+    const tone = audio.createOscillator();
+    const volume = audio.createGain();
+    tone.type = "square";
+    tone.frequency.value = 880;
+    volume.gain.value = 0.06;
+    tone.connect(volume).connect(audio.destination);
+    tone.start();
+    tone.stop(audio.currentTime + 0.12);
+  }
+
+  // Speech in pieces, each scheduled right after the one before; a piece
+  // is asked for once less than AHEAD seconds are left to play.
+  const AHEAD = 0.5;
+  const speech = {
+    active: false, stopped: false, rate: 11025, end: 0, sources: [],
+    wake: null,
+  };
+
+  function wakeSpeech() {
+    if (speech.wake !== null) {
+      const wake = speech.wake;
+      speech.wake = null;
+      wake();
+    }
+  }
+
+  function sleepFor(seconds) {
+    return new Promise((resolve) => {
+      speech.wake = resolve;
+      setTimeout(wakeSpeech, Math.max(0, seconds * 1000));
+    });
+  }
+
+  function stopSpeech() {
+    speech.stopped = true;
+    for (const source of speech.sources) {
+      try {
+        source.stop();
+      } catch (error) {
+        // Not started yet: stopping it is all that was wanted.
+      }
+    }
+    speech.sources = [];
+    if (window.speechSynthesis) window.speechSynthesis.cancel();
+    wakeSpeech();
+  }
+
+  function decode(bytes) {
+    let text = "";
+    for (const byte of bytes) text += GLYPHS[byte];
+    return text;
+  }
+
+  const page = {
+    putGlyphs(row, column, bytes, attribute) {
+      const first = (row - 1) * COLUMNS + (column - 1);
+      glyphs.set(bytes, first);
+      attributes.fill(attribute, first, first + bytes.length);
+      dirtyRows.add(row - 1);
+    },
+    blankRows(top, bottom, attribute) {
+      fill((top - 1) * COLUMNS, (bottom - top + 1) * COLUMNS, 0x20, attribute);
+      for (let row = top - 1; row < bottom; ++row) dirtyRows.add(row);
+    },
+    scrollUp(top, bottom, attribute) {
+      glyphs.copyWithin((top - 1) * COLUMNS, top * COLUMNS, bottom * COLUMNS);
+      attributes.copyWithin((top - 1) * COLUMNS, top * COLUMNS,
+                            bottom * COLUMNS);
+      fill((bottom - 1) * COLUMNS, COLUMNS, 0x20, attribute);
+      for (let row = top - 1; row < bottom; ++row) dirtyRows.add(row);
+    },
+    placeCursor(row, column) {
+      cursor.row = row;
+      cursor.column = column;
+    },
+    cursorShape(shape) {
+      cursor.shape = shape < 0 ? "hidden" : shape === 1 ? "block" : "underline";
+    },
+    beep,
+    flush: paint,
+
+    nextKey() {
+      if (typeAhead.length > 0) return Promise.resolve(typeAhead.shift());
+      return new Promise((resolve) => { keyWaiter = resolve; });
+    },
+    dropTypeAhead() {
+      typeAhead.length = 0;
+    },
+
+    usesBrowserVoice() {
+      return params.get("voice") === "browser" && "speechSynthesis" in window
+          ? 1 : 0;
+    },
+    speechBegin(rate) {
+      speech.active = true;
+      speech.stopped = false;
+      speech.rate = rate;
+      speech.sources = [];
+      speech.end = audioRuns() ? audio.currentTime : 0;
+    },
+    // Schedules the piece; settles when the next is wanted: 1 once Ctrl-C
+    // has stopped the speech.
+    async queueSamples(bytes) {
+      if (speech.stopped) return 1;
+      if (!audioRuns()) return 0;
+      const buffer = audio.createBuffer(1, bytes.length, speech.rate);
+      const samples = buffer.getChannelData(0);
+      for (let i = 0; i < bytes.length; ++i) samples[i] = (bytes[i] - 128) / 128;
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      const at = Math.max(speech.end, audio.currentTime);
+      source.start(at);
+      speech.end = at + bytes.length / speech.rate;
+      speech.sources.push(source);
+      source.onended = () => {
+        const index = speech.sources.indexOf(source);
+        if (index >= 0) speech.sources.splice(index, 1);
+        if (speech.sources.length === 0) wakeSpeech();
+      };
+      const left = speech.end - audio.currentTime;
+      if (left > AHEAD) await sleepFor(left - AHEAD);
+      return speech.stopped ? 1 : 0;
+    },
+    // Settles once the last sample has played, or Ctrl-C has stopped it.
+    async speechDone() {
+      while (!speech.stopped && audioRuns() && speech.sources.length > 0) {
+        await sleepFor(speech.end - audio.currentTime + 0.05);
+      }
+      speech.active = false;
+    },
+    async speakWithBrowser(bytes) {
+      speech.active = true;
+      speech.stopped = false;
+      await new Promise((resolve) => {
+        const utterance = new SpeechSynthesisUtterance(decode(bytes));
+        utterance.onend = resolve;
+        utterance.onerror = resolve;
+        speech.wake = resolve;
+        window.speechSynthesis.speak(utterance);
+      });
+      speech.wake = null;
+      speech.active = false;
+    },
+  };
+
+  // ---------------------------------------------------------------------
+  // The keyboard
+
+  const typeAhead = [];
+  let keyWaiter = null;
+
+  function pushKey(code, byte) {
+    const key = (code << 8) | (byte || 0);
+    if (keyWaiter !== null) {
+      const waiter = keyWaiter;
+      keyWaiter = null;
+      waiter(key);
+    } else {
+      typeAhead.push(key);
+    }
+  }
+
+  function pushBreak() {
+    // Ctrl-C while the reader speaks stops the speech, as it ends a
+    // reader elsewhere; the dialogue goes on.
+    if (speech.active) {
+      stopSpeech();
+      return;
+    }
+    pushKey(KEY.brk);
+  }
+
+  function pushCharacter(character) {
+    const byte = BYTE_OF.get(character);
+    if (byte === undefined) {
+      pushKey(KEY.refused);
+    } else {
+      pushKey(KEY.character, byte);
+    }
+  }
+
+  // Text as typed keys: a line end is Enter, a tab Tab; other controls are
+  // not keys of the text.
+  function typeText(text) {
+    const normalised = text.replace(/\r\n?/g, "\n");
+    for (const character of normalised) {
+      if (character === "\n") {
+        pushKey(KEY.enter);
+      } else if (character === "\t") {
+        pushKey(KEY.tab);
+      } else if (character >= " " && character !== "\u007f") {
+        pushCharacter(character);
+      }
+    }
+  }
+
+  function onKeyDown(event) {
+    if (event.isComposing || event.key === "Dead" || event.key === "Process") {
+      return;
+    }
+    if (state !== "running") {
+      if (event.ctrlKey || event.altKey || event.metaKey ||
+          /^(F\d+|Control|Shift|Alt|Meta|AltGraph|CapsLock|Tab)$/.test(event.key)) {
+        return;
+      }
+      event.preventDefault();
+      if (state === "gate" || state === "ended") begin();
+      return;
+    }
+    const altGraph = event.getModifierState && event.getModifierState("AltGraph");
+    if (event.key === "Pause" || event.key === "Cancel") {
+      event.preventDefault();
+      pushBreak();
+      return;
+    }
+    if (event.ctrlKey && !event.altKey && !event.metaKey && !altGraph) {
+      const letter = event.code.startsWith("Key")
+          ? event.code.slice(3).toLowerCase() : event.key.toLowerCase();
+      if (letter === "l") {
+        event.preventDefault();
+        repaint();
+        return;
+      }
+      if (letter in CONTROL_KEYS && !event.shiftKey) {
+        event.preventDefault();
+        if (CONTROL_KEYS[letter] === KEY.brk) {
+          pushBreak();
+        } else {
+          pushKey(CONTROL_KEYS[letter]);
+        }
+      }
+      // Every other Ctrl key is the browser's (Ctrl-V pastes: see below).
+      return;
+    }
+    if ((event.altKey && !altGraph) || event.metaKey) return;
+    if (event.key in NAMED_KEYS) {
+      event.preventDefault();
+      pushKey(NAMED_KEYS[event.key]);
+      return;
+    }
+    if ([...event.key].length === 1) {
+      event.preventDefault();
+      pushCharacter(event.key);
+    }
+  }
+
+  // Text that arrives without a key of its own: an input method, a
+  // composed character, a virtual keyboard.
+  function onInput(event) {
+    if (state === "running" && event.data) typeText(event.data);
+    keysElement.value = "";
+  }
+
+  function onPaste(event) {
+    event.preventDefault();
+    if (state !== "running") return;
+    typeText(event.clipboardData.getData("text/plain"));
+  }
+
+  document.addEventListener("keydown", onKeyDown);
+  keysElement.addEventListener("input", onInput);
+  document.addEventListener("paste", onPaste);
+  document.addEventListener("mousedown", (event) => {
+    event.preventDefault();
+    keysElement.focus();
+    if (state === "gate" || state === "ended") begin();
+  });
+
+  // ---------------------------------------------------------------------
+  // The runs
+
+  let state = "loading";
+  let module = null;
+
+  function setState(next) {
+    state = next;
+    visible.state = next;
+  }
+
+  function fail(message) {
+    if (state === "failed") return;
+    setState("failed");
+    stopSpeech();
+    say(`MORVELIN has stopped: ${message}`, true);
+  }
+  window.addEventListener("error", (event) => {
+    fail(event.message || "an error in the page");
+  });
+  window.addEventListener("unhandledrejection", (event) => {
+    fail(String(event.reason && event.reason.message || event.reason));
+  });
+
+  async function begin() {
+    wakeAudio();
+    keysElement.focus();
+    if (module === null) return;
+    say("");
+    clearScreen();
+    typeAhead.length = 0;
+    setState("running");
+    visible.runs += 1;
+    await module.ccall("morvelin_run", "number", [], [], { async: true });
+    if (state !== "running") return;
+    cursor.shape = "hidden";
+    paint();
+    setState("ended");
+    say("Press a key to run again");
+  }
+
+  if (typeof WebAssembly !== "object" || typeof createMorvelin !== "function") {
+    fail("this browser has no WebAssembly");
+    return;
+  }
+  createMorvelin({ page }).then((instance) => {
+    module = instance;
+    if (typeof instance._morvelin_fail_next === "function") {
+      const operations = { create: 0, write: 1, close: 2, delete: 3, reader: 4 };
+      visible.failNext = (operation, failure) =>
+        instance._morvelin_fail_next(operations[operation], failure || 5);
+    }
+    setState("gate");
+    say("Press a key or click to start");
+  }, (error) => fail(String(error && error.message || error)));
+})();
