@@ -35,8 +35,8 @@ def main():
     if len(sys.argv) not in (2, 3):
         sys.exit("usage: serve.py FOLDER [PORT]")
     folder = sys.argv[1]
-    if not os.path.isfile(os.path.join(folder, "index.html")):
-        sys.exit(f"serve.py: no page in {folder}")
+    if not os.path.isdir(folder):
+        sys.exit(f"serve.py: no folder {folder}")
     try:
         port = int(sys.argv[2]) if len(sys.argv) == 3 else 0
     except ValueError:

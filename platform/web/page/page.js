@@ -6,6 +6,12 @@
 "use strict";
 
 (function () {
+  // The loader has begun to fetch and compile the module (start_loading.js);
+  // the module calls the page (its argument's page) only once a run has
+  // begun.
+  const loading =
+      typeof morvelinLoading === "object" ? morvelinLoading : null;
+
   const COLUMNS = 80;
   const ROWS = 25;
 
@@ -510,11 +516,12 @@
     say("Press a key to run again");
   }
 
-  if (typeof WebAssembly !== "object" || typeof createMorvelin !== "function") {
+  if (loading === null) {
     fail("this browser has no WebAssembly");
     return;
   }
-  createMorvelin({ page }).then((instance) => {
+  morvelinModuleArgument.page = page;
+  loading.then((instance) => {
     module = instance;
     if (typeof instance._morvelin_fail_next === "function") {
       const operations = { create: 0, write: 1, close: 2, delete: 3, reader: 4 };
