@@ -151,7 +151,7 @@ class Browser:
                              {"targetId": target["targetId"], "flatten": True})
         page = Page(self, attached["sessionId"], target["targetId"])
         self.pages[page.session] = page
-        for domain in ("Page", "Runtime"):
+        for domain in ("Page", "Runtime", "Log"):
             page.send(f"{domain}.enable")
         return page
 

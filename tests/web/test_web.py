@@ -471,6 +471,15 @@ class DialogueTest(WebTestCase):
         web = self.web
         web.start()
         lines = WELCOME + ["", PROMPT]
+        with self.subTest("the cursor: underline, a block in insert mode"):
+            for keys, shape in ((("IC",), "block"), (("IC",), "underline"),
+                                (("IC", "Enter"), "underline")):
+                web.press(*keys)
+                wait_until(lambda: web.cursor_state()["shape"] == shape, 5,
+                           f"the cursor as {shape}", web.describe)
+            lines[-1:] = typed_rows("")
+            lines += echo_rows("") + ["", PROMPT]
+            web.expect(window_rows(lines), timeout=15)
         self.say(lines, "Hello there", "EREHT OLLEH")
         # (name, keys: text or key names, the line typed, its echo)
         cases = [

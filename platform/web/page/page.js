@@ -466,13 +466,33 @@
     typeText(event.clipboardData.getData("text/plain"));
   }
 
+  // Back to the text field after a click that selected nothing, so that an
+  // input method's text reaches the program again.
+  document.addEventListener("mouseup", () => {
+    if (state === "running" && window.getSelection().isCollapsed) {
+      keysElement.focus({ preventScroll: true });
+    }
+  });
   document.addEventListener("keydown", onKeyDown);
   keysElement.addEventListener("input", onInput);
   document.addEventListener("paste", onPaste);
+  // A click starts a run; while one runs, a click leaves the screen's text
+  // to be selected and copied. A right click puts the text field under the
+  // pointer, so that the browser's menu there offers to paste into it.
   document.addEventListener("mousedown", (event) => {
-    event.preventDefault();
-    keysElement.focus();
-    if (state === "gate" || state === "ended") begin();
+    if (event.button === 2) {
+      keysElement.classList.add("under-pointer");
+      keysElement.style.left = `${event.clientX - 10}px`;
+      keysElement.style.top = `${event.clientY - 10}px`;
+      keysElement.focus();
+      return;
+    }
+    keysElement.classList.remove("under-pointer");
+    if (state === "gate" || state === "ended") {
+      event.preventDefault();
+      keysElement.focus();
+      begin();
+    }
   });
 
   // ---------------------------------------------------------------------
