@@ -17,12 +17,14 @@ import http.server
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import unittest
+import urllib.request
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -775,6 +777,44 @@ class FaultsTest(WebTestCase):
                          "undefined")
         with open(os.path.join(PROGRAMS.page, "morvelin.wasm"), "rb") as f:
             self.assertNotIn(b"morvelin_fail_next", f.read())
+
+
+class StartTest(unittest.TestCase):
+    """./start --web as a user runs it: it builds, prints the address on a
+    line of its own, serves the page there and ends at Ctrl-C."""
+
+    def test_start_web_serves_the_page_until_ctrl_c(self):
+        if not PROGRAMS.page or shutil.which("emcc") is None:
+            self.skipTest("emscripten is not installed")
+        start = os.path.join(HERE, "..", "..", "start")
+        process = subprocess.Popen(["sh", start, "--web"],
+                                   stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True,
+                                   start_new_session=True)
+        self.addCleanup(lambda: process.poll() is None and os.killpg(
+            process.pid, signal.SIGKILL))
+        line = process.stdout.readline()
+        self.assertRegex(line, r"^http://127\.0\.0\.1:\d+/\n$")
+        url = line.strip()
+        with urllib.request.urlopen(url, timeout=10) as answer:
+            self.assertIn(b'<div id="screen"', answer.read())
+        with urllib.request.urlopen(url + "morvelin.wasm",
+                                    timeout=10) as answer:
+            self.assertEqual(answer.headers["Content-Type"],
+                             "application/wasm")
+        os.killpg(process.pid, signal.SIGINT)
+        self.assertEqual(process.wait(timeout=10), 0)
+        process.stdout.close()
+
+    def test_a_bad_port_is_refused(self):
+        start = os.path.join(HERE, "..", "..", "start")
+        for arguments in (["--port", "x"], ["--port"], ["--bogus", "1"]):
+            with self.subTest(arguments):
+                result = subprocess.run(["sh", start, "--web", *arguments],
+                                        capture_output=True, text=True,
+                                        timeout=30)
+                self.assertEqual(result.returncode, 2)
+                self.assertRegex(result.stderr, r"^start: ")
 
 
 def main():
