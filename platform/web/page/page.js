@@ -337,6 +337,9 @@
       }
       speech.active = false;
     },
+    // A browser that never ends an utterance (no voice that works) would
+    // hold the dialogue for good: it goes on after more time than any voice
+    // takes for the text.
     async speakWithBrowser(bytes) {
       speech.active = true;
       speech.stopped = false;
@@ -345,6 +348,7 @@
         utterance.onend = resolve;
         utterance.onerror = resolve;
         speech.wake = resolve;
+        setTimeout(resolve, 5000 + 250 * bytes.length);
         window.speechSynthesis.speak(utterance);
       });
       speech.wake = null;
@@ -454,11 +458,20 @@
   }
 
   // Text that arrives without a key of its own: an input method, a
-  // composed character, a virtual keyboard.
+  // composed character, a virtual keyboard. What an input method composes
+  // is typed once it is done, not while it is being composed.
+  let composing = false;
   function onInput(event) {
+    if (composing || event.isComposing) return;
     if (state === "running" && event.data) typeText(event.data);
     keysElement.value = "";
   }
+  keysElement.addEventListener("compositionstart", () => { composing = true; });
+  keysElement.addEventListener("compositionend", (event) => {
+    composing = false;
+    if (state === "running" && event.data) typeText(event.data);
+    keysElement.value = "";
+  });
 
   function onPaste(event) {
     event.preventDefault();
@@ -477,10 +490,12 @@
   keysElement.addEventListener("input", onInput);
   document.addEventListener("paste", onPaste);
   // A click starts a run; while one runs, a click leaves the screen's text
-  // to be selected and copied. A right click puts the text field under the
-  // pointer, so that the browser's menu there offers to paste into it.
+  // to be selected and copied. A right click with nothing selected puts the
+  // text field under the pointer, so that the browser's menu there offers
+  // to paste into it; with text selected, the menu offers to copy it.
   document.addEventListener("mousedown", (event) => {
     if (event.button === 2) {
+      if (!window.getSelection().isCollapsed) return;
       keysElement.classList.add("under-pointer");
       keysElement.style.left = `${event.clientX - 10}px`;
       keysElement.style.top = `${event.clientY - 10}px`;
