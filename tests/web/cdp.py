@@ -8,6 +8,7 @@ opens a tab and gives a Page, whose send() runs a command in it and whose
 events holds what the tab reported (console calls, exceptions).
 """
 
+import ctypes
 import json
 import os
 import select
@@ -29,6 +30,15 @@ class ProtocolError(Exception):
     pass
 
 
+_PR_SET_PDEATHSIG = 1
+
+
+def end_with_parent():
+    """For preexec_fn: the child is killed when the test that started it
+    ends, however it ends (a timeout's SIGKILL included)."""
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, 9)
+
+
 class Browser:
     def __init__(self, extra_flags=(), width=1280, height=800):
         self.profile = tempfile.mkdtemp(prefix="morvelin-chromium-")
@@ -47,6 +57,7 @@ class Browser:
         # The child's descriptors 3 and 4 are set up after the fork, from
         # descriptors that stay open above them.
         def place_pipes():
+            end_with_parent()
             os.dup2(to_chromium_read, 3)
             os.dup2(from_chromium_write, 4)
         self.log = tempfile.TemporaryFile()

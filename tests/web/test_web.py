@@ -153,7 +153,7 @@ class Server:
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(HERE, "..", "..", "platform", "web",
                                           "serve.py"), folder],
-            stdout=subprocess.PIPE, text=True)
+            stdout=subprocess.PIPE, text=True, preexec_fn=cdp.end_with_parent)
         self.url = self.process.stdout.readline().strip()
         if not re.fullmatch(r"http://127\.0\.0\.1:\d+/", self.url):
             self.close()
@@ -790,7 +790,8 @@ class StartTest(unittest.TestCase):
         process = subprocess.Popen(["sh", start, "--web"],
                                    stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, text=True,
-                                   start_new_session=True)
+                                   start_new_session=True,
+                                   preexec_fn=cdp.end_with_parent)
         self.addCleanup(lambda: process.poll() is None and os.killpg(
             process.pid, signal.SIGKILL))
         line = process.stdout.readline()
