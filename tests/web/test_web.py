@@ -715,6 +715,13 @@ class SpeechTest(WebTestCase):
                    "the speech to start")
         started = web.scheduled(before)[0]["wall"]
         web.press("C-c")
+        text = self.ws.path("phrase.txt")
+        with open(text, "wb") as f:
+            f.write(echo_of(phrase).encode("cp437") + b"\r\n")
+        wav = self.ws.path("phrase.wav")
+        subprocess.run([PROGRAMS.speak, text, "--wav", wav], check=True)
+        self.assertGreater(len(wav_samples(wav)) / 11025, 3,
+                           "the phrase is too short to be cut short")
         lines = WELCOME + ["", PROMPT]
         lines[-1:] = typed_rows(phrase)
         lines += echo_rows(echo_of(phrase)) + ["", PROMPT]
