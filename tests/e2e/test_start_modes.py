@@ -17,6 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import test_files_and_processes as files_and_processes  # noqa: E402
 from morvelin_e2e import (ECHO, NOTICE, OPTIONS, PROMPT,  # noqa: E402
                           SPEECH_FILE, Terminal, Transcript,
                           WorkspaceTestCase, main, wait_until)
@@ -106,13 +107,8 @@ class StartModesTest(WorkspaceTestCase):
         status = term.wait_status()
         return status, notices_in_raw_output(term.raw_output())
 
-    def program_alone(self):
-        """A copy of the program with no reader beside it."""
-        folder = self.ws.path("alone")
-        os.mkdir(folder)
-        program = os.path.join(folder, "morvelin")
-        shutil.copy2(OPTIONS.binary, program)
-        return program
+    # A copy of the program with no reader beside it.
+    program_alone = files_and_processes.FilesAndProcessesTest.program_alone
 
     def test_every_hand_off_in_every_start_mode(self):
         def missing(ws):
