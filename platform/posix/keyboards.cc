@@ -1,6 +1,7 @@
 #include "platform/posix/keyboards.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,18 @@ namespace morvelin {
 namespace {
 
 void (*before_wait_hook)() = nullptr;
+
+// Whether `fd`, whose read has just brought nothing or failed with EIO, is
+// a terminal that has hung up: cut off, it no longer even tells its
+// settings; a pseudo-terminal whose other side has closed may still tell
+// them for a moment, but says it has hung up. Ctrl-D on a terminal in its
+// line mode, a read error of a file and the end of a pipe are none.
+bool TerminalHungUp(int fd) {
+  termios settings;
+  if (tcgetattr(fd, &settings) != 0) return errno == EIO;
+  pollfd terminal = {fd, POLLIN, 0};
+  return poll(&terminal, 1, 0) == 1 && (terminal.revents & POLLHUP) != 0;
+}
 
 }  // namespace
 
@@ -50,9 +63,14 @@ InputStatus ReadInput(int fd, int timeout_ms, uint8_t* buffer, size_t size,
     if ((errno == EAGAIN || errno == EWOULDBLOCK) && ready > 0) {
       return InputStatus::kTimeout;
     }
-    return InputStatus::kEnded;  // EIO after a hangup, among others
   }
-  if (got == 0) return InputStatus::kEnded;
+  // A terminal that has hung up is no end of input: the user is gone, and
+  // the program ends as the hangup's SIGHUP would end it, with nothing
+  // drawn on a terminal that is not there.
+  if ((got == 0 || (got < 0 && errno == EIO)) && TerminalHungUp(fd)) {
+    EndAsHungUp();
+  }
+  if (got <= 0) return InputStatus::kEnded;
   *count = static_cast<size_t>(got);
   return InputStatus::kData;
 }

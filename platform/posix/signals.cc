@@ -305,6 +305,15 @@ const sigset_t* SignalsToResetForChild() { return &reset_for_child; }
 
 void RestoreTerminal() { RestoreFromAnywhere(); }
 
+void EndAsHungUp() {
+  // Raised while blocked, the signal is delivered once let through.
+  raise(SIGHUP);
+  sigset_t hangup;
+  sigemptyset(&hangup);
+  sigaddset(&hangup, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &hangup, nullptr);
+}
+
 bool InstallStopHandler() {
   const struct sigaction action = WithFatalSignalsHeld(OnStop);
   if (sigaction(SIGTSTP, &action, nullptr) != 0) return false;

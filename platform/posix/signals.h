@@ -62,6 +62,10 @@ const sigset_t* SignalsToResetForChild();
 const sigset_t* HandledSignals();
 // The normal way out; the screen and the cursor position stay as they are.
 void RestoreTerminal();
+// The way out when the terminal has hung up: the program ends as a SIGHUP
+// ends it, put back and then killed by the signal, whatever its mask.
+// Returns only where SIGHUP is ignored without a handler of the program's.
+void EndAsHungUp();
 
 // Stop and continue: SIGTSTP from outside (kill -TSTP; in raw mode Ctrl-Z
 // is only a key) puts the terminal back as for an end (the speech file
