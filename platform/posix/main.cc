@@ -16,16 +16,16 @@
 
 #include "console/console.h"
 #include "dialogue/driver.h"
-#include "platform/posix/charset.h"
+#include "platform/common/charset.h"
 #include "platform/posix/child_program.h"
 #include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/files.h"
-#include "platform/posix/keyboards.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/options.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
-#include "platform/posix/transcript_screen.h"
+#include "platform/common/transcript_screen.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "platform/windows/child_program.h"
 
 #include "platform/windows/ctrl_handler.h"
-#include "platform/windows/keyboards.h"
-#include "platform/windows/win32_failure.h"
+#include "platform/windows/keyboard.h"
+#include "platform/windows/failure.h"
 
 namespace morvelin {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/windows/files.h"
 
 #include "platform/windows/ctrl_handler.h"
-#include "platform/windows/win32_failure.h"
+#include "platform/windows/failure.h"
 
 namespace morvelin {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "console/console.h"
 #include "dialogue/driver.h"
-#include "platform/posix/transcript_screen.h"
+#include "platform/common/transcript_screen.h"
 #include "platform/windows/child_program.h"
 #include "platform/windows/console_screen.h"
 #include "platform/windows/ctrl_handler.h"
 #include "platform/windows/files.h"
-#include "platform/windows/keyboards.h"
+#include "platform/windows/keyboard.h"
 #include "platform/windows/options.h"
 #include "platform/windows/reader_note.h"
 
