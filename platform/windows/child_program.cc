@@ -1,8 +1,8 @@
 #include "platform/windows/child_program.h"
 
 #include "platform/windows/ctrl_handler.h"
-#include "platform/windows/keyboard.h"
 #include "platform/windows/failure.h"
+#include "platform/windows/keyboard.h"
 
 namespace morvelin {
 namespace {
