@@ -2,6 +2,7 @@
 
 #include "platform/windows/ctrl_handler.h"
 #include "platform/windows/failure.h"
+#include "platform/windows/files.h"
 #include "platform/windows/keyboard.h"
 
 namespace morvelin {
@@ -140,11 +141,14 @@ bool FolderOf(const wchar_t* program, wchar_t* out, size_t capacity) {
   return true;
 }
 
-ChildProgram::ChildProgram(ConsoleKeyboard* keyboard) : keyboard_(keyboard) {
+ChildProgram::ChildProgram(ConsoleKeyboard* keyboard,
+                           const WindowsFileSystem* files)
+    : keyboard_(keyboard), files_(files) {
   AddProgramFolderToPath();
 }
 
 Failure ChildProgram::RunScript(const char* script_name) {
+  if (files_ != nullptr && files_->TurnGivenUp()) return Failure::kNone;
   static wchar_t interpreter[kLongPath];
   static wchar_t command_line[kLongPath];
   if (!FindInterpreter(interpreter, kLongPath) ||

@@ -8,6 +8,9 @@ namespace {
 
 constexpr DWORD kTurnRetryMs = 50;
 constexpr size_t kMaxName = 260;
+// The handle of a hand-off whose turn was given up: writes and closes to it
+// go nowhere.
+constexpr FileHandle kNowhere = INT16_MAX;
 
 // The program names its files in plain ASCII; anything else is refused
 // rather than guessed at in some code page.
@@ -116,6 +119,8 @@ bool WindowsFileSystem::TakeTurn() {
     HANDLE event = CtrlBreakEvent();
     if (event != nullptr) {
       if (WaitForSingleObject(event, kTurnRetryMs) == WAIT_OBJECT_0) {
+        // The Ctrl-C was the wait's: it is no Break at the next prompt.
+        ClearCtrlBreak();
         return false;
       }
     } else {
@@ -137,7 +142,11 @@ Failure WindowsFileSystem::Create(const char* name, FileHandle* handle) {
   int slot = 0;
   while (slot < kSlots && slots_[slot] != INVALID_HANDLE_VALUE) ++slot;
   if (slot == kSlots) return Failure::kTooManyFiles;
-  if (!TakeTurn()) return Failure::kPathFileAccessError;
+  turn_given_up_ = !TakeTurn();
+  if (turn_given_up_) {
+    *handle = kNowhere;
+    return Failure::kNone;
+  }
 
   // Looked at before opening: an open for writing may succeed on a folder,
   // and truncate a read-only file, where the system does not enforce it.
@@ -188,6 +197,7 @@ Failure WindowsFileSystem::Create(const char* name, FileHandle* handle) {
 
 Failure WindowsFileSystem::Write(FileHandle handle, const uint8_t* bytes,
                                  uint16_t count) {
+  if (handle == kNowhere) return Failure::kNone;
   if (handle < 0 || handle >= kSlots ||
       slots_[handle] == INVALID_HANDLE_VALUE) {
     return Failure::kBadFileNameOrNumber;
@@ -225,9 +235,13 @@ bool WindowsFileSystem::IsCreatedFile(const wchar_t* name) const {
 }
 
 Failure WindowsFileSystem::Delete(const char* name) {
+  if (turn_given_up_) {
+    turn_given_up_ = false;
+    return Failure::kNone;
+  }
   wchar_t wide[kMaxName];
   if (!WideName(name, wide)) return Failure::kBadFileNameOrNumber;
-  if (!TakeTurn()) return Failure::kPathFileAccessError;
+  if (!TakeTurn()) return Failure::kNone;  // given up: nothing is touched
   DWORD error = 0;
   const DWORD attributes = GetFileAttributesW(wide);
   if (attributes == INVALID_FILE_ATTRIBUTES) {

@@ -55,7 +55,8 @@ int RunOnConsole(HANDLE output, HANDLE input, bool keyboard_on_console) {
       on_console ? static_cast<morvelin::Keyboard&>(console_keyboard)
                  : static_cast<morvelin::Keyboard&>(redirected_keyboard);
   morvelin::WindowsFileSystem files;
-  morvelin::ChildProgram interpreter(on_console ? &console_keyboard : nullptr);
+  morvelin::ChildProgram interpreter(on_console ? &console_keyboard : nullptr,
+                                     &files);
   morvelin::Console console(screen, keyboard);
 
   const int exit_code = morvelin::RunDialogue(console, files, interpreter);
@@ -69,7 +70,7 @@ int RunOnTranscript(HANDLE input) {
   morvelin::TranscriptScreen screen(kStandardOutput);
   morvelin::RedirectedKeyboard keyboard(input);
   morvelin::WindowsFileSystem files;
-  morvelin::ChildProgram interpreter(nullptr);
+  morvelin::ChildProgram interpreter(nullptr, &files);
   morvelin::Console console(screen, keyboard);
 
   const int exit_code = morvelin::RunDialogue(console, files, interpreter);
