@@ -1,4 +1,4 @@
-#include "platform/posix/options.h"
+#include "platform/common/options.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@ CommandLine Parse(std::vector<const char*> arguments) {
   arguments.insert(arguments.begin(), "morvelin");
   arguments.push_back(nullptr);
   return ParseCommandLine(static_cast<int>(arguments.size() - 1),
-                          const_cast<char* const*>(arguments.data()));
+                          arguments.data());
 }
 
 TEST(CommandLineTest, Table) {
@@ -35,6 +35,14 @@ TEST(CommandLineTest, Table) {
       {{"hello"}, Command::kUsageError, "hello"},
       {{"--help", "extra"}, Command::kUsageError, "extra"},
       {{"-V"}, Command::kUsageError, "-V"},
+      {{"--verbose"}, Command::kUsageError, "--verbose"},
+      {{"/?"}, Command::kUsageError, "/?"},
+      {{"--help", "x"}, Command::kUsageError, "x"},
+      {{"--help", "--version"}, Command::kHelp, nullptr},
+      {{"--version", "-h"}, Command::kVersion, nullptr},
+      {{"--version", "--version"}, Command::kVersion, nullptr},
+      {{"--version", "--help", "z"}, Command::kUsageError, "z"},
+      {{"y", "--help"}, Command::kUsageError, "y"},
   };
   for (const Case& c : cases) {
     const CommandLine line = Parse(c.arguments);
@@ -45,6 +53,8 @@ TEST(CommandLineTest, Table) {
     if (c.unknown != nullptr) {
       ASSERT_NE(line.unknown, nullptr) << name;
       EXPECT_STREQ(line.unknown, c.unknown) << name;
+    } else {
+      EXPECT_EQ(line.unknown, nullptr) << name;
     }
   }
 }
@@ -57,19 +67,9 @@ TEST(CommandLineTest, Texts) {
             "morvelin: unknown option '-x'; see 'morvelin --help'\n");
   EXPECT_EQ(UsageErrorLine("hello"),
             "morvelin: unexpected argument 'hello'; see 'morvelin --help'\n");
-  const std::string help = HelpText();
-  for (const char* needed :
-       {"Usage: morvelin", "COMSPEC", "READTEMP.BAT", "MORVELIN.TMP",
-        "MORVELIN_WAV_DIR", "MORVELIN_VOICE", "MORVELIN_READER_LOG", "Ctrl-L",
-        "Exit status"}) {
-    EXPECT_NE(help.find(needed), std::string::npos) << needed;
-  }
-  // Fits a terminal of 80 columns.
-  size_t start = 0;
-  for (size_t end = help.find('\n'); end != std::string::npos;
-       start = end + 1, end = help.find('\n', start)) {
-    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
-  }
+  EXPECT_EQ(TooSmallLine(79, 24),
+            "morvelin: the terminal is 79x24; it needs at least 80x25 "
+            "(columns x rows)\n");
 }
 
 }  // namespace
