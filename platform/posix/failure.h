@@ -2,19 +2,9 @@
 #define MORVELIN_PLATFORM_POSIX_FAILURE_H_
 
 #include "console/failure.h"
+#include "platform/common/system_step.h"
 
 namespace morvelin {
-
-// The system step an errno came from; some errors mean different things on
-// different steps (ENOENT: path not found on create, file not found on
-// delete, a missing interpreter on spawn).
-enum class SystemStep : uint8_t {
-  kCreate,
-  kWrite,
-  kClose,
-  kDelete,
-  kSpawn,
-};
 
 // The failure the program reports for an errno; 0 is no failure.
 Failure FailureFromErrno(int error, SystemStep step);

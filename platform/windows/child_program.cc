@@ -173,7 +173,7 @@ Failure ChildProgram::RunScript(const char* script_name) {
   }
   if (keyboard_ != nullptr) keyboard_->TakeBack();
   SetChildRunning(false);
-  return FailureFromWin32Error(error, Win32Step::kSpawn);
+  return FailureFromWin32Error(error, SystemStep::kSpawn);
 }
 
 }  // namespace morvelin

@@ -34,9 +34,9 @@ bool IsShortOfMemory(uint32_t error) {
 
 }  // namespace
 
-Failure FailureFromWin32Error(uint32_t error, Win32Step step) {
+Failure FailureFromWin32Error(uint32_t error, SystemStep step) {
   if (error == 0) return Failure::kNone;
-  if (step == Win32Step::kSpawn) {
+  if (step == SystemStep::kSpawn) {
     return IsShortOfMemory(error) ? Failure::kOutOfMemory
                                   : Failure::kIllegalFunctionCall;
   }
@@ -45,7 +45,7 @@ Failure FailureFromWin32Error(uint32_t error, Win32Step step) {
     const Failure failure = FileFailureOfDosError(static_cast<uint16_t>(error));
     // Creating never looks for a file that must be there: a name that
     // cannot be found is a path that cannot be.
-    if (failure == Failure::kFileNotFound && step != Win32Step::kDelete) {
+    if (failure == Failure::kFileNotFound && step != SystemStep::kDelete) {
       return Failure::kPathNotFound;
     }
     return failure;

@@ -153,11 +153,12 @@ Failure WindowsFileSystem::Create(const char* name, FileHandle* handle) {
   const DWORD attributes = GetFileAttributesW(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     const DWORD refusal = RefusalOfAttributes(attributes);
-    if (refusal != 0) return FailureFromWin32Error(refusal, Win32Step::kCreate);
+    if (refusal != 0)
+      return FailureFromWin32Error(refusal, SystemStep::kCreate);
   } else {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) {
-      return FailureFromWin32Error(error, Win32Step::kCreate);
+      return FailureFromWin32Error(error, SystemStep::kCreate);
     }
   }
 
@@ -168,7 +169,7 @@ Failure WindowsFileSystem::Create(const char* name, FileHandle* handle) {
       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
       nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return FailureFromWin32Error(GetLastError(), Win32Step::kCreate);
+    return FailureFromWin32Error(GetLastError(), SystemStep::kCreate);
   }
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   BY_HANDLE_FILE_INFORMATION information = {};
@@ -185,7 +186,7 @@ Failure WindowsFileSystem::Create(const char* name, FileHandle* handle) {
   }
   if (error != 0) {
     CloseHandle(file);
-    return FailureFromWin32Error(error, Win32Step::kCreate);
+    return FailureFromWin32Error(error, SystemStep::kCreate);
   }
   created_known_ = true;
   created_ = information;
@@ -207,10 +208,10 @@ Failure WindowsFileSystem::Write(FileHandle handle, const uint8_t* bytes,
     DWORD written = 0;
     if (!WriteFile(slots_[handle], bytes + done, count - done, &written,
                    nullptr)) {
-      return FailureFromWin32Error(GetLastError(), Win32Step::kWrite);
+      return FailureFromWin32Error(GetLastError(), SystemStep::kWrite);
     }
     if (written == 0) {
-      return FailureFromWin32Error(ERROR_DISK_FULL, Win32Step::kWrite);
+      return FailureFromWin32Error(ERROR_DISK_FULL, SystemStep::kWrite);
     }
     done += written;
   }
@@ -225,7 +226,7 @@ Failure WindowsFileSystem::Close(FileHandle handle) {
   HANDLE file = slots_[handle];
   slots_[handle] = INVALID_HANDLE_VALUE;
   if (CloseHandle(file)) return Failure::kNone;
-  return FailureFromWin32Error(GetLastError(), Win32Step::kClose);
+  return FailureFromWin32Error(GetLastError(), SystemStep::kClose);
 }
 
 bool WindowsFileSystem::IsCreatedFile(const wchar_t* name) const {
@@ -261,7 +262,7 @@ Failure WindowsFileSystem::Delete(const char* name) {
     InterlockedExchange(&leftover_known, 0);
   }
   EndTurn();
-  return FailureFromWin32Error(error, Win32Step::kDelete);
+  return FailureFromWin32Error(error, SystemStep::kDelete);
 }
 
 }  // namespace morvelin
