@@ -80,7 +80,7 @@ Comspec FindComspec(uint16_t environment, char (&path)[kPathCapacity]) {
 
 }  // namespace
 
-Failure DosCommandInterpreter::RunScript(const char* script_name) {
+Failure ChildProgram::RunScript(const char* script_name) {
   const uint16_t segment = DataSegment();
   uint16_t environment = ReadPspWord(PspField::kEnvironmentSegment);
 

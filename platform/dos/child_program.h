@@ -10,10 +10,9 @@ namespace morvelin {
 // is the first environment entry that begins with "COMSPEC=" (compared
 // case-sensitively), else "\COMMAND.COM" on the current drive; the child
 // gets a copy of the program's environment.
-class DosCommandInterpreter final : public CommandInterpreter {
+class ChildProgram final : public CommandInterpreter {
  public:
-  explicit DosCommandInterpreter(BreakHook& break_hook)
-      : break_hook_(break_hook) {}
+  explicit ChildProgram(BreakHook& break_hook) : break_hook_(break_hook) {}
 
   Failure RunScript(const char* script_name) override;
 

@@ -39,7 +39,7 @@ int main() {
   morvelin::DosKeyboard keyboard(break_hook);
   morvelin::CriticalErrorHook critical_errors;
   morvelin::DosFileSystem files(critical_errors);
-  morvelin::DosCommandInterpreter interpreter(break_hook);
+  morvelin::ChildProgram interpreter(break_hook);
   morvelin::Console console(screen, keyboard);
   return morvelin::RunDialogue(console, files, interpreter);
 }
