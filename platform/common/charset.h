@@ -38,7 +38,6 @@ class GlyphEncoder {
  public:
   explicit GlyphEncoder(CharacterSet set) : set_(set) {}
 
-  CharacterSet Set() const { return set_; }
   // Appends the glyphs as the set shows them.
   void Append(const uint8_t* glyphs, unsigned count, std::string* out) const;
 
