@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/posix/end_of_run_notes.h"
-#include "platform/posix/errno_failure.h"
+#include "platform/posix/failure.h"
 #include "platform/posix/files.h"
 #include "platform/posix/signals.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/posix/signals.h"
 #include "platform/posix/vt.h"
-#include "platform/posix/write_all.h"
+#include "platform/common/write_all.h"
 
 namespace morvelin {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/posix/end_of_run_notes.h"
-#include "platform/posix/keyboards.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"

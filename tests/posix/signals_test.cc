@@ -20,7 +20,7 @@
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/vt.h"
-#include "platform/posix/write_all.h"
+#include "platform/common/write_all.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
