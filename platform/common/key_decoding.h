@@ -10,7 +10,7 @@ namespace morvelin {
 
 // Bytes to keys, with no system call: the terminal's raw-mode bytes
 // (TerminalKeyDecoder) and redirected input (StreamKeyDecoder), and the
-// pieces both are made of. The keyboards (keyboards.h) read the bytes.
+// pieces both are made of. The keyboards (keyboard.h) read the bytes.
 
 // Ctrl-L, the redraw: to the editor a key that does nothing (kOther), and
 // one to end the wait after a break with, marked so that the terminal

@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "platform/common/write_all.h"
 #include "platform/posix/child_program.h"
 #include "platform/posix/files.h"
 #include "platform/posix/vt.h"
-#include "platform/common/write_all.h"
 
 namespace morvelin {
 namespace {

@@ -17,7 +17,7 @@ namespace morvelin {
 // key) counts as Break, except while a reader runs: then it is passed on
 // to the reader, as a Ctrl-C typed then reaches it. The handler only sets a
 // flag. Once installed, SIGINT is blocked except inside a wait for input
-// (WaitForInput, keyboards.h), which lets it through atomically with the wait:
+// (WaitForInput, keyboard.h), which lets it through atomically with the wait:
 // a SIGINT that comes after the keyboard looked at the flag, but before it
 // started waiting, ends that wait instead of being noticed only after the next
 // key.

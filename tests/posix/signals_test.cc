@@ -15,12 +15,12 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/common/write_all.h"
 #include "platform/posix/files.h"
-#include "platform/posix/keyboards.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/vt.h"
-#include "platform/common/write_all.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
