@@ -271,7 +271,10 @@ TEST(KeyDecoderTest, EveryKeyFormOfTheCommonTerminals) {
   std::map<std::string, std::string> terminal_of_form;
   for (const char* term : kTerminals) {
     const auto caps = KeyCaps(term);
-    if (caps.empty()) GTEST_SKIP() << "no terminfo entry or infocmp: " << term;
+    if (caps.empty() && KeyCaps("vt100").empty()) {
+      GTEST_SKIP() << "no infocmp (ncurses-bin) to read the entries with";
+    }
+    EXPECT_FALSE(caps.empty()) << "no terminfo entry (ncurses-term): " << term;
     for (const auto& [cap, bytes] : caps) {
       if (bytes.empty()) continue;
       caps_of_form[bytes].insert(cap);
