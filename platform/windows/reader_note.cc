@@ -1,5 +1,7 @@
 #include "platform/windows/reader_note.h"
 
+#include "platform/common/reader_note_lines.h"
+
 namespace morvelin {
 namespace {
 
@@ -34,27 +36,19 @@ bool ReaderNotePath(wchar_t* path, size_t capacity) {
 size_t PrintedNote(const char* bytes, size_t length, char* out,
                    size_t capacity) {
   size_t written = 0;
-  size_t lines = 0;
-  size_t start = 0;
   if (capacity > 0) out[0] = '\0';
-  for (size_t i = 0; i <= length && lines < kMaxNoteLines; ++i) {
-    if (i < length && bytes[i] != '\n') continue;
-    size_t end = i;
-    if (end > start && bytes[end - 1] == '\r') --end;
-    if (end - start > kMaxNoteLineLength) end = start + kMaxNoteLineLength;
-    const size_t needed = (sizeof kPrefix - 1) + (end - start) + 1;
-    if (end > start) {
-      if (written + needed + 1 > capacity) break;
-      for (const char* p = kPrefix; *p != '\0'; ++p) out[written++] = *p;
-      for (size_t j = start; j < end; ++j) {
-        const unsigned char c = static_cast<unsigned char>(bytes[j]);
-        out[written++] = c < 0x20 || c > 0x7e ? '?' : static_cast<char>(c);
-      }
-      out[written++] = '\n';
-      out[written] = '\0';
-      ++lines;
-    }
-    start = i + 1;
+  size_t at = 0;
+  char line[kMaxNoteLineLength + 1];
+  for (size_t lines = 0; lines < kMaxNoteLines; ++lines) {
+    const size_t line_length =
+        NextReaderNoteLine(bytes, length, &at, line, sizeof line);
+    if (line_length == 0) break;
+    const size_t needed = (sizeof kPrefix - 1) + line_length + 1;
+    if (written + needed + 1 > capacity) break;
+    for (const char* p = kPrefix; *p != '\0'; ++p) out[written++] = *p;
+    for (size_t j = 0; j < line_length; ++j) out[written++] = line[j];
+    out[written++] = '\n';
+    out[written] = '\0';
   }
   return written;
 }
