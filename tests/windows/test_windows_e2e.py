@@ -413,8 +413,12 @@ class WindowsOnlyTest(WindowsTestCase):
         note = self.ws.path("note.txt")
         speech = os.path.join(self.wcwd, e2e.SPEECH_FILE)
         reader = windows_path(os.path.join(self.install, "READTEMP.BAT"))
+        def write_long_text():
+            with open(speech, "wb") as f:
+                f.write(b"A" * 2000)
+
         for what, make, reason in (
-                ("too long", lambda: open(speech, "wb").write(b"A" * 2000),
+                ("too long", write_long_text,
                  b"holds 2000 bytes, more than the 1024"),
                 ("a folder", lambda: os.mkdir(speech),
                  b"is a folder or a link")):
