@@ -20,6 +20,7 @@
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/vt.h"
 #include "platform/posix/write_all.h"
+#include "tests/posix/pseudo_terminal.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
@@ -30,20 +31,14 @@ namespace {
 class TerminalRestoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
+    ASSERT_TRUE(terminal_.ok());
+    slave_ = terminal_.slave();
     ASSERT_EQ(tcgetattr(slave_, &before_), 0);
     ASSERT_EQ(pipe(screen_), 0);
   }
   void TearDown() override {
     close(screen_[0]);
     if (screen_[1] >= 0) close(screen_[1]);
-    close(slave_);
-    close(master_);
   }
 
   // Runs `end` in a child that has put the terminal into raw mode and
@@ -88,7 +83,7 @@ class TerminalRestoreTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  int master_ = -1;
+  PseudoTerminal terminal_;
   int slave_ = -1;
   int screen_[2] = {-1, -1};
   termios before_ = {};
