@@ -1,6 +1,6 @@
 """Processes a test starts end with the test, however it ends.
 
-A direct child gets die_with_parent() as its preexec_fn: the kernel kills it
+A direct child is started as die_with_parent(command): the kernel kills it
 when the test process dies. A tmux server leaves its parent (it forks away
 from the client that starts it), so every server a test starts is recorded
 with own_tmux_server(): on a normal exit, SIGTERM, SIGHUP or SIGINT the test
@@ -13,7 +13,6 @@ The records are files in RECORDS/<test pid>, one per server:
 """
 
 import atexit
-import ctypes
 import os
 import select
 import shutil
@@ -24,18 +23,16 @@ import tempfile
 import time
 
 RECORDS = os.path.join(tempfile.gettempdir(), "morvelin-test-processes")
-_PR_SET_PDEATHSIG = 1
 
 
-def die_with_parent():
-    """For subprocess's preexec_fn: the child is killed (SIGKILL) when the
-    thread that started it, the test, ends."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0) != 0:
-        os._exit(127)  # the child must not run without the guard
-    # The test may already be gone between fork and prctl.
-    if os.getppid() == 1:
-        os._exit(127)
+def die_with_parent(command):
+    """The command run so that the kernel kills it (SIGKILL) when the thread
+    that started it, the test, ends: through setpriv --pdeathsig, which
+    sets that and execs the command, so that nothing of Python runs between
+    fork and exec (the tests start processes from several threads)."""
+    if shutil.which("setpriv") is None:
+        return list(command)  # util-linux is in the packages CI installs
+    return ["setpriv", "--pdeathsig", "KILL", "--", *command]
 
 
 def start_time(pid):
