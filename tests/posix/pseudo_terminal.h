@@ -1,7 +1,11 @@
 #ifndef MORVELIN_TESTS_POSIX_PSEUDO_TERMINAL_H_
 #define MORVELIN_TESTS_POSIX_PSEUDO_TERMINAL_H_
 
+#include <termios.h>
+
 #include <string>
+
+#include "gtest/gtest.h"
 
 namespace morvelin {
 
@@ -26,6 +30,20 @@ class PseudoTerminal {
  private:
   int master_ = -1;
   int slave_ = -1;
+};
+
+// A test with a pseudo-terminal and its settings as found.
+class PseudoTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(terminal_.ok());
+    slave_ = terminal_.slave();
+    ASSERT_EQ(tcgetattr(slave_, &found_), 0);
+  }
+
+  PseudoTerminal terminal_;
+  int slave_ = -1;
+  termios found_ = {};
 };
 
 }  // namespace morvelin

@@ -28,12 +28,11 @@ namespace {
 
 // A pseudo-terminal whose settings the program changes in a child process,
 // and a pipe that stands in for the screen.
-class TerminalRestoreTest : public ::testing::Test {
+class TerminalRestoreTest : public PseudoTerminalTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(terminal_.ok());
-    slave_ = terminal_.slave();
-    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    PseudoTerminalTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(pipe(screen_), 0);
   }
   void TearDown() override {
@@ -76,17 +75,14 @@ class TerminalRestoreTest : public ::testing::Test {
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), expected);
     termios after = {};
     ASSERT_EQ(tcgetattr(slave_, &after), 0);
-    EXPECT_EQ(after.c_lflag, before_.c_lflag);
-    EXPECT_EQ(after.c_iflag, before_.c_iflag);
-    EXPECT_EQ(after.c_cflag, before_.c_cflag);
+    EXPECT_EQ(after.c_lflag, found_.c_lflag);
+    EXPECT_EQ(after.c_iflag, found_.c_iflag);
+    EXPECT_EQ(after.c_cflag, found_.c_cflag);
     EXPECT_FALSE(Exists("MORVELIN.TMP"));
   }
 
   TempDir dir_;
-  PseudoTerminal terminal_;
-  int slave_ = -1;
   int screen_[2] = {-1, -1};
-  termios before_ = {};
 };
 
 TEST_F(TerminalRestoreTest, NormalEnd) {
@@ -162,8 +158,8 @@ TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
   EXPECT_EQ(before_stop.substr(before_stop.size() - restore.size()), restore);
   termios stopped = {};
   ASSERT_EQ(tcgetattr(slave_, &stopped), 0);
-  EXPECT_EQ(stopped.c_lflag, before_.c_lflag);
-  EXPECT_EQ(stopped.c_iflag, before_.c_iflag);
+  EXPECT_EQ(stopped.c_lflag, found_.c_lflag);
+  EXPECT_EQ(stopped.c_iflag, found_.c_iflag);
   EXPECT_TRUE(Exists("MORVELIN.TMP"));
   ASSERT_EQ(kill(child, SIGCONT), 0);
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -11,23 +11,13 @@
 namespace morvelin {
 namespace {
 
-class TerminalModeTest : public ::testing::Test {
+class TerminalModeTest : public PseudoTerminalTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(terminal_.ok());
-    slave_ = terminal_.slave();
-    ASSERT_EQ(tcgetattr(slave_, &found_), 0);
-  }
-
   termios Now() {
     termios now = {};
     EXPECT_EQ(tcgetattr(slave_, &now), 0);
     return now;
   }
-
-  PseudoTerminal terminal_;
-  int slave_ = -1;
-  termios found_ = {};
 };
 
 // The child gets the terminal as found, except the echo of typed keys.
