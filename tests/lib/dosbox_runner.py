@@ -3,6 +3,7 @@ folder DOSBox runs in, its output in dosbox.log there, no window, and the
 run ended with the test (owned_processes.die_with_parent)."""
 
 import os
+import shutil
 import subprocess
 
 from owned_processes import die_with_parent
@@ -33,3 +34,16 @@ def run_dosbox(dosbox, folder, config, timeout, **environment):
             process.wait()
             raise
     return False
+
+
+def dosbox_options(parser):
+    """Adds --dosbox PATH and --keep (keep the scratch folder) to a test's
+    options and parses them; None, having said why, where DOSBox is not
+    installed (the test is then skipped: exit status 77)."""
+    parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--keep", action="store_true")
+    options = parser.parse_args()
+    if shutil.which(options.dosbox) is None:
+        print("SKIPPED: dosbox is not installed")
+        return None
+    return options

@@ -35,22 +35,24 @@ def die_with_parent(command):
     return ["setpriv", "--pdeathsig", "KILL", "--", *command]
 
 
+def _stat_field(pid, index):
+    """A number from /proc/PID/stat, counted from the state (0), or None
+    once the process is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return int(f.read().rsplit(")", 1)[1].split()[index])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
 def start_time(pid):
     """The process's start time in clock ticks since boot, or None once it
     is gone: a pid with another start time is another process."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return int(f.read().rsplit(")", 1)[1].split()[19])
-    except (OSError, IndexError, ValueError):
-        return None
+    return _stat_field(pid, 19)
 
 
 def _session_of(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return int(f.read().rsplit(")", 1)[1].split()[3])
-    except (OSError, IndexError, ValueError):
-        return None
+    return _stat_field(pid, 3)
 
 
 def kill_sessions(sessions):

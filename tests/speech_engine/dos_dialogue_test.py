@@ -24,7 +24,7 @@ ROOT = os.path.join(HERE, "..", "..")
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "lib"))
-from dosbox_runner import run_dosbox  # noqa: E402
+from dosbox_runner import dosbox_options, run_dosbox  # noqa: E402
 import dos_speak_test as speak_test  # noqa: E402
 import morvelin_e2e  # noqa: E402
 
@@ -44,11 +44,8 @@ def main():
     parser.add_argument("--morvelin-com", required=True)
     parser.add_argument("--speak-com", required=True)
     parser.add_argument("--morvelin-speak", required=True)
-    parser.add_argument("--dosbox", default="dosbox")
-    parser.add_argument("--keep", action="store_true")
-    options = parser.parse_args()
-    if shutil.which(options.dosbox) is None:
-        print("SKIPPED: dosbox is not installed")
+    options = dosbox_options(parser)
+    if options is None:
         return 77
 
     folder = tempfile.mkdtemp(prefix="speak-dialogue-")

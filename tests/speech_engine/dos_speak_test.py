@@ -28,7 +28,7 @@ import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "lib"))
-from dosbox_runner import run_dosbox  # noqa: E402
+from dosbox_runner import dosbox_options, run_dosbox  # noqa: E402
 
 # Name: text, SPEAK's options, DOSBox's CPU cycles, least correlation, the
 # card's IRQ, the IRQ that BLASTER names, whether the BIOS left the second
@@ -272,12 +272,9 @@ def main():
     parser.add_argument("--speak-com", required=True)
     parser.add_argument("--morvelin-speak", required=True)
     parser.add_argument("--state-com", required=True)
-    parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--case", action="append")
-    parser.add_argument("--keep", action="store_true")
-    options = parser.parse_args()
-    if shutil.which(options.dosbox) is None:
-        print("SKIPPED: dosbox is not installed")
+    options = dosbox_options(parser)
+    if options is None:
         return 77
     ok = True
     for name in options.case or list(CASES) + list(WRONG_SETTINGS):
