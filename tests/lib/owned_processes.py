@@ -8,7 +8,8 @@ kills its servers and every process in their panes' sessions itself, and
 against SIGKILL a watchdog (a detached process, out of reach of a kill of the
 test's process tree) waits for the test process to go and does the same.
 
-The records are files in RECORDS/<test pid>, one per server:
+The records are files in RECORDS/<test pid> (RECORDS is per user), one per
+server:
 "<socket path>\\n<server pid> <server start time>\\n".
 """
 
@@ -22,7 +23,8 @@ import sys
 import tempfile
 import time
 
-RECORDS = os.path.join(tempfile.gettempdir(), "morvelin-test-processes")
+RECORDS = os.path.join(tempfile.gettempdir(),
+                       f"morvelin-test-processes-{os.getuid()}")
 
 
 def die_with_parent(command):
