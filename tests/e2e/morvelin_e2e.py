@@ -10,6 +10,10 @@ transcript, the speech files and the reader runs.
 The test programs take the path of the program as their first argument and,
 optionally, "--recorder PATH" naming a statically linked stand-in for the
 command interpreter that needs no file descriptor of its own.
+
+The terminal driver, the screen cells and the expected-screen model live in
+tests/lib (shared with the DOS and Windows tests, bench/run and
+tools/draw-screen); their names are importable from here as before.
 """
 
 import os
@@ -21,8 +25,8 @@ import subprocess
 import sys
 import tempfile
 import termios
-import time
-import unicodedata
+import time  # noqa: F401 (importable from here, as before)
+import unicodedata  # noqa: F401
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
