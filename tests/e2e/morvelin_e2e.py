@@ -272,11 +272,7 @@ class WorkspaceTestCase(unittest.TestCase):
 
 
 # ---------------------------------------------------------------------------
-# The screen, cell by cell
-
-
-# ---------------------------------------------------------------------------
-# A real terminal: tmux
+# A real terminal: tmux, and the screens it must show
 
 
 _counter = 0
