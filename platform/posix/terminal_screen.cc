@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/common/write_all.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/vt.h"
-#include "platform/posix/write_all.h"
 
 namespace morvelin {
 namespace {

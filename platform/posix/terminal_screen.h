@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/screen.h"
-#include "platform/posix/charset.h"
-#include "platform/posix/keyboards.h"
+#include "platform/common/charset.h"
+#include "platform/posix/keyboard.h"
 
 namespace morvelin {
 

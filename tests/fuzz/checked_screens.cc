@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "platform/posix/cp437.h"
+#include "platform/common/cp437.h"
 #include "tests/fuzz/invariant.h"
 #include "tests/fuzz/utf8_reference.h"
 

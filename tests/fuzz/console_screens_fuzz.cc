@@ -16,8 +16,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/posix/charset.h"
-#include "platform/posix/cp437.h"
+#include "platform/common/charset.h"
+#include "platform/common/cp437.h"
 #include "platform/posix/terminal_screen.h"
 #include "tests/fuzz/checked_screens.h"
 #include "tests/fuzz/fuzz_input.h"

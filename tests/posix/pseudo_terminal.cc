@@ -22,6 +22,11 @@ PseudoTerminal::~PseudoTerminal() {
   if (master_ >= 0) close(master_);
 }
 
+void PseudoTerminal::CloseMaster() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 bool PseudoTerminal::MakeRaw(unsigned short columns, unsigned short rows) {
   termios settings = {};
   if (tcgetattr(slave_, &settings) != 0) return false;

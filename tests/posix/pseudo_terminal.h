@@ -21,6 +21,8 @@ class PseudoTerminal {
   bool ok() const { return master_ >= 0 && slave_ >= 0; }
   int master() const { return master_; }
   int slave() const { return slave_; }
+  // Closes the master end now, as a terminal window closes.
+  void CloseMaster();
 
   // No output processing (what is written arrives as it is) and this size.
   bool MakeRaw(unsigned short columns, unsigned short rows);

@@ -14,7 +14,7 @@
 #include "gtest/gtest.h"
 #include "platform/posix/child_program.h"
 #include "platform/posix/files.h"
-#include "platform/posix/keyboards.h"
+#include "platform/posix/keyboard.h"
 #include "tests/posix/key_names.h"
 #include "tests/posix/pseudo_terminal.h"
 #include "tests/posix/temp_dir.h"
