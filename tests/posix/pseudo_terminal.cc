@@ -9,17 +9,25 @@
 
 namespace morvelin {
 
-PseudoTerminal::PseudoTerminal() {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-  const char* name = ptsname(master_);
-  if (name == nullptr) return;
-  slave_ = open(name, O_RDWR | O_NOCTTY);
-}
+PseudoTerminal::PseudoTerminal() { Reopen(); }
 
 PseudoTerminal::~PseudoTerminal() {
   if (slave_ >= 0) close(slave_);
-  if (master_ >= 0) close(master_);
+  CloseMaster();
+}
+
+bool PseudoTerminal::Reopen() {
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
+  CloseMaster();
+  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    return false;
+  }
+  const char* name = ptsname(master_);
+  if (name == nullptr) return false;
+  slave_ = open(name, O_RDWR | O_NOCTTY);
+  return ok();
 }
 
 void PseudoTerminal::CloseMaster() {

@@ -19,6 +19,8 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   bool ok() const { return master_ >= 0 && slave_ >= 0; }
+  // Closes both ends and makes a new pair; gives ok().
+  bool Reopen();
   int master() const { return master_; }
   int slave() const { return slave_; }
   // Closes the master end now, as a terminal window closes.
@@ -37,8 +39,9 @@ class PseudoTerminal {
 // A test with a pseudo-terminal and its settings as found.
 class PseudoTerminalTest : public ::testing::Test {
  protected:
+  // A new pair each time, for a test that runs SetUp again per case.
   void SetUp() override {
-    ASSERT_TRUE(terminal_.ok());
+    ASSERT_TRUE(terminal_.Reopen());
     slave_ = terminal_.slave();
     ASSERT_EQ(tcgetattr(slave_, &found_), 0);
   }
