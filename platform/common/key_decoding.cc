@@ -26,6 +26,16 @@ constexpr ByteKey kLetterKeys[] = {
     {'D', KeyCode::kLeft}, {'H', KeyCode::kHome}, {'F', KeyCode::kEnd},
 };
 
+// The keys some terminals send as the editing sequences of their own
+// screens, with the keypad in its normal mode: ESC [ P (delete a character)
+// for Delete, ESC [ 4 h (insert mode) for Insert.
+constexpr uint8_t kDeleteCharacterFinal = 'P';
+constexpr uint8_t kInsertModeParameter = '4';
+constexpr uint8_t kInsertModeFinal = 'h';
+
+// The keypad's Enter in its application mode, ESC O M.
+constexpr uint8_t kKeypadEnterFinal = 'M';
+
 // The ESC [ n ~ keys.
 constexpr ByteKey kTildeKeys[] = {
     {'1', KeyCode::kHome}, {'7', KeyCode::kHome},   {'4', KeyCode::kEnd},
@@ -249,8 +259,10 @@ void TerminalKeyDecoder::Escape(uint8_t byte) {
   } else if (byte == kEsc) {
     // Two quick Escs: the first is a key of its own.
     Emit(PlainKey(KeyCode::kEscape));
-  } else if (byte >= 0x20 && byte <= 0x7F) {
-    state_ = State::kGround;  // Alt and a key: swallowed
+  } else if ((byte >= 0x20 && byte <= 0x7F) || byte == '\t') {
+    // Alt and a key: swallowed. ESC Tab, that quickly, is Shift-Tab on the
+    // Linux console.
+    state_ = State::kGround;
     Emit(PlainKey(KeyCode::kOther));
   } else if (byte >= 0x80) {
     if (set_ == CharacterSet::kUtf8 && utf8_.Start(byte)) {
@@ -299,8 +311,12 @@ void TerminalKeyDecoder::FinishCsi(uint8_t final_byte) {
   if (!parameters_overflowed_) {
     if (parameter_count_ == 0) {
       LookUp(kLetterKeys, final_byte, &key);
+      if (final_byte == kDeleteCharacterFinal) key = PlainKey(KeyCode::kDelete);
     } else if (parameter_count_ == 1 && final_byte == '~') {
       LookUp(kTildeKeys, parameters_[0], &key);
+    } else if (parameter_count_ == 1 && final_byte == kInsertModeFinal &&
+               parameters_[0] == kInsertModeParameter) {
+      key = PlainKey(KeyCode::kInsert);
     }
   }
   Emit(key);
@@ -316,6 +332,7 @@ void TerminalKeyDecoder::Ss3(uint8_t byte) {
   if (IsFinal(byte)) {
     if (parameter_count_ == 0 && !parameters_overflowed_) {
       LookUp(kLetterKeys, byte, &key);
+      if (byte == kKeypadEnterFinal) key = PlainKey(KeyCode::kEnter);
     }
     Emit(key);
     return;

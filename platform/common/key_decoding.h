@@ -115,7 +115,11 @@ void DropHeldUtf8AsBytes(Utf8Assembler& utf8, KeyQueue& queue);
 // single-byte character set (charset.h) each byte of 0x80 or above is the
 // set's character (a Latin-1 0xE9 is é, CP437 0x82); a C1 control edits
 // nothing, and in kAscii such a byte is refused. The
-// cursor and editing keys come in their common VT and xterm forms; any
+// cursor and editing keys come in the forms the terminfo entries of common
+// terminals give them, in the normal (CSI) and application (SS3) cursor-key
+// modes, and as the editing sequences ESC [ 4 h for Insert and ESC [ P for
+// Delete that some send with the keypad in its normal mode; the keypad's
+// Enter in application mode (ESC O M) is Enter. Any
 // other escape sequence is swallowed whole and, like a control byte that
 // means nothing to the editor, becomes one kOther. Enter is CR, LF, or a
 // CR LF that arrives together.

@@ -71,7 +71,13 @@ int main(int argc, char** argv) {
   if (command_line.command != morvelin::Command::kRunDialogue) {
     return morvelin::AnswerCommandLine(command_line);
   }
-  const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
+  // A terminal that says it is dumb (TERM=dumb) has no cursor moves and no
+  // colours: it gets the dialogue as output that is no terminal does. An
+  // unset or unknown TERM gets the screen all the same.
+  const char* term = std::getenv("TERM");
+  const bool output_on_terminal =
+      isatty(STDOUT_FILENO) == 1 &&
+      (term == nullptr || strcmp(term, "dumb") != 0);
   // The terminal's character set is the locale's; colours are exact where
   // the terminal says it can show them. A transcript is UTF-8 whatever the
   // locale, so it does not load one.
@@ -79,7 +85,7 @@ int main(int argc, char** argv) {
   if (output_on_terminal) {
     look.characters = CharacterSetOfLocale();
     look.true_colour = morvelin::PromisesTrueColour(std::getenv("COLORTERM"));
-    look.background_erase = morvelin::ErasesInColour(std::getenv("TERM"));
+    look.background_erase = morvelin::ErasesInColour(term);
   }
 
   const bool input_on_terminal = isatty(STDIN_FILENO) == 1;

@@ -53,7 +53,7 @@ bool file_size_signal_found_ignored = false;
 sigset_t reset_for_child;
 
 // Built before any handler is installed, so a handler only copies bytes out.
-char restore_sequences[64];
+char restore_sequences[128];
 size_t restore_length = 0;
 int screen_descriptor = -1;
 int settings_descriptor = -1;

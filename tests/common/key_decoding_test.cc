@@ -1,6 +1,11 @@
 #include "platform/common/key_decoding.h"
 
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/posix/key_names.h"
@@ -148,6 +153,165 @@ TEST(KeyDecoderTest, EscapeSequences) {
       {"sequence then text", "\x1b[Cab", "{Right}ab"},
   };
   Check(cases, sizeof cases / sizeof cases[0], false);
+}
+
+// The terminals whose key forms the decoder knows: adding one is adding its
+// terminfo name here. (ncurses names kitty's entry "kitty" and has foot's
+// keys in "foot+base".)
+constexpr const char* kTerminals[] = {
+    "xterm",
+    "xterm-256color",
+    "screen",
+    "tmux-256color",
+    "rxvt-unicode-256color",
+    "st-256color",
+    "linux",
+    "vt100",
+    "vt220",
+    "kitty",
+    "alacritty",
+    "foot+base",
+    "konsole",
+    "mlterm",
+    "putty",
+};
+
+// The terminfo key capabilities of the keys the editor knows.
+const std::map<std::string, std::string> kKnownKeyCaps = {
+    {"khome", "{Home}"}, {"kend", "{End}"},   {"kich1", "{Ins}"},
+    {"kdch1", "{Del}"},  {"kcub1", "{Left}"}, {"kcuf1", "{Right}"},
+    {"kcuu1", "{Up}"},   {"kcud1", "{Down}"}, {"kbs", "{BS}"},
+    {"kent", "{Enter}"},
+};
+
+// Forms that two terminals give to two keys, and the key the decoder makes
+// of them: the editing keys of VT220 keyboards (Find, Select) sit where a
+// PC keyboard has Home and End, and PuTTY's scroll keys are the arrows.
+const std::map<std::pair<std::string, std::string>, std::string> kChoices = {
+    {{"\x1b[1~", "kfnd"}, "{Home}"}, {{"\x1b[4~", "kslt"}, "{End}"},
+    {{"\x1b[A", "kri"}, "{Up}"},     {{"\x1b[B", "kind"}, "{Down}"},
+    {{"\x1b[1~", "ka1"}, "{Home}"},  {{"\x1b[4~", "kc1"}, "{End}"},
+};
+
+// Forms no terminfo entry gives: st's with the keypad in its normal mode,
+// which terminfo, describing the keypad's application mode, leaves out.
+const Case kUnlistedForms[] = {
+    {"st's Insert", "\x1b[4h", "{Ins}"},
+    {"st's Delete", "\x1b[P", "{Del}"},
+};
+
+// A terminfo string as its bytes: \E, ^X, the backslash escapes and octal.
+std::string TerminfoBytes(const std::string& text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '^' && i + 1 < text.size()) {
+      const char next = text[++i];
+      bytes.push_back(next == '?' ? '\x7f' : static_cast<char>(next & 0x1f));
+    } else if (c == '\\' && i + 1 < text.size()) {
+      const char next = text[++i];
+      if (next >= '0' && next <= '7') {
+        int value = 0;
+        for (int digits = 0;
+             digits < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7';
+             ++digits) {
+          value = value * 8 + (text[i++] - '0');
+        }
+        --i;
+        bytes.push_back(value == 0 ? '\x80' : static_cast<char>(value));
+        continue;
+      }
+      static const std::map<char, char> kEscapes = {
+          {'E', '\x1b'}, {'e', '\x1b'}, {'n', '\n'}, {'r', '\r'},
+          {'t', '\t'},   {'b', '\b'},   {'f', '\f'}, {'s', ' '},
+          {'^', '^'},    {'\\', '\\'},  {',', ','},  {':', ':'}};
+      const auto found = kEscapes.find(next);
+      bytes.push_back(found != kEscapes.end() ? found->second : next);
+    } else {
+      bytes.push_back(c);
+    }
+  }
+  return bytes;
+}
+
+// Every key capability (k...) of a terminal, as infocmp gives it; empty
+// when infocmp or the entry is missing.
+std::vector<std::pair<std::string, std::string>> KeyCaps(const char* term) {
+  std::vector<std::pair<std::string, std::string>> caps;
+  const std::string command =
+      std::string("infocmp -1 -x -I ") + term + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return caps;
+  char line[1024];
+  while (fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ',')) {
+      text.pop_back();
+    }
+    const size_t start = text.find_first_not_of(" \t");
+    const size_t equals = text.find('=');
+    if (start == std::string::npos || equals == std::string::npos ||
+        text[start] != 'k') {
+      continue;
+    }
+    caps.emplace_back(text.substr(start, equals - start),
+                      TerminfoBytes(text.substr(equals + 1)));
+  }
+  pclose(pipe);
+  return caps;
+}
+
+// One table made from the terminfo entries: every form of a key the editor
+// knows is that key, in the cursor keys' application mode as terminfo gives
+// it and in their normal mode (ESC O x is ESC [ x there); every other key's
+// form is one key the editor ignores, never stray characters (the Linux
+// console's Shift-Tab, ESC Tab, is no Esc and Tab).
+TEST(KeyDecoderTest, EveryKeyFormOfTheCommonTerminals) {
+  std::map<std::string, std::set<std::string>> caps_of_form;
+  std::map<std::string, std::string> terminal_of_form;
+  for (const char* term : kTerminals) {
+    const auto caps = KeyCaps(term);
+    if (caps.empty() && KeyCaps("vt100").empty()) {
+      GTEST_SKIP() << "no infocmp (ncurses-bin) to read the entries with";
+    }
+    EXPECT_FALSE(caps.empty()) << "no terminfo entry (ncurses-term): " << term;
+    for (const auto& [cap, bytes] : caps) {
+      if (bytes.empty()) continue;
+      caps_of_form[bytes].insert(cap);
+      terminal_of_form.emplace(bytes, term);
+      const bool application_form = bytes.size() == 3 && bytes[0] == '\x1b' &&
+                                    bytes[1] == 'O' && kKnownKeyCaps.count(cap);
+      if (application_form && cap != "kent") {
+        caps_of_form["\x1b[" + bytes.substr(2)].insert(cap);
+        terminal_of_form.emplace("\x1b[" + bytes.substr(2), term);
+      }
+    }
+  }
+  for (const auto& [bytes, caps] : caps_of_form) {
+    std::set<std::string> keys;
+    for (const std::string& cap : caps) {
+      const auto known = kKnownKeyCaps.find(cap);
+      if (known != kKnownKeyCaps.end()) keys.insert(known->second);
+    }
+    const std::string where = terminal_of_form[bytes] + " " + *caps.begin() +
+                              " " + ::testing::PrintToString(bytes);
+    if (keys.empty()) {
+      EXPECT_EQ(Decode(bytes, true), "{Other}")
+          << "one key the editor ignores: " << where;
+      continue;
+    }
+    ASSERT_EQ(keys.size(), 1u) << "two keys the editor knows: " << where;
+    for (const std::string& cap : caps) {
+      if (kKnownKeyCaps.count(cap)) continue;
+      const auto stated = kChoices.find({bytes, cap});
+      ASSERT_NE(stated, kChoices.end())
+          << "no stated choice between " << cap << " and " << *keys.begin()
+          << ": " << where;
+      EXPECT_EQ(stated->second, *keys.begin()) << where;
+    }
+    EXPECT_EQ(Decode(bytes, true), *keys.begin()) << where;
+  }
+  Check(kUnlistedForms, sizeof kUnlistedForms / sizeof kUnlistedForms[0], true);
 }
 
 TEST(KeyDecoderTest, PauseEndsALoneEscAndDropsUnfinishedSequences) {
