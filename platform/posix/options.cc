@@ -2,6 +2,11 @@
 
 #include <string.h>
 
+// Both come from the build (the project's version and what it was built
+// from and with).
+#ifndef MORVELIN_VERSION
+#define MORVELIN_VERSION "unknown version"
+#endif
 #ifndef MORVELIN_BUILD_ID
 #define MORVELIN_BUILD_ID "unknown build"
 #endif
@@ -32,7 +37,9 @@ constexpr char kHelp[] =
     "Reading aloud: each text goes to MORVELIN.TMP in the current directory,\n"
     "the reader script READTEMP.BAT runs, and the file is deleted. With\n"
     "COMSPEC set, the program runs \"$COMSPEC /C READTEMP.BAT\"; without it,\n"
-    "READTEMP.BAT is looked for on PATH, then beside the program.\n"
+    "READTEMP.BAT is looked for on PATH, then beside the program, then in\n"
+    "../libexec/morvelin from the program's directory (where the Debian\n"
+    "package keeps it).\n"
     "\n"
     "The reader script that comes with the program reads these settings:\n"
     "  MORVELIN_WAV_DIR       write numbered WAV files there, do not play\n"
@@ -69,7 +76,8 @@ CommandLine ParseCommandLine(int argc, char* const* argv) {
 const char* HelpText() { return kHelp; }
 
 std::string VersionLine() {
-  return std::string("morvelin 2.5 (") + MORVELIN_BUILD_ID + ")\n";
+  return std::string("morvelin " MORVELIN_VERSION " (") + MORVELIN_BUILD_ID +
+         ")\n";
 }
 
 std::string UsageErrorLine(const char* argument) {

@@ -25,7 +25,8 @@ const char kUsageText[] =
     "1 the program could not start (console smaller than 80x25, ...);\n"
     "2 a wrong argument.\n";
 
-const char kVersionText[] = "morvelin 2.5 (" MORVELIN_BUILD_ID ")\n";
+const char kVersionText[] =
+    "morvelin " MORVELIN_VERSION " (" MORVELIN_BUILD_ID ")\n";
 
 Options ParseOptions(int argc, const char* const* argv) {
   // As in the terminal build: every argument must be known, and the first
