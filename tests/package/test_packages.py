@@ -234,7 +234,7 @@ def deb_contents(options):
 
 def installed_files():
     listed = run(["dpkg", "-L", "morvelin"], text=True).stdout.split("\n")
-    return [path for path in listed if path.startswith("/")]
+    return [path for path in listed if path.startswith("/") and path != "/."]
 
 
 @case
@@ -322,11 +322,20 @@ def windows_zip(options):
         with open(os.path.join(folder, "LICENSE.txt"), "rb") as f:
             check("MIT License" in crlf_text(f.read(), "LICENSE.txt"),
                   "LICENSE.txt is no MIT licence")
-        check(run([setup, prefix], timeout=300).returncode == 0,
+        # The wine server it leaves running keeps its output open.
+        check(run([setup, prefix], timeout=300, capture_output=False,
+                  stdout=subprocess.DEVNULL,
+                  stderr=subprocess.DEVNULL).returncode == 0,
               "setup-wine failed")
         env = {"PATH": "/usr/bin:/bin", "HOME": scratch,
                "WINEPREFIX": prefix, "WINEDLLOVERRIDES": "mscoree,mshtml=",
                "WINEDEBUG": "-all"}
+        # The first program in the prefix starts wine's services, which stay
+        # with the server and keep whatever output they inherit open: not
+        # the output of a run that is waited on.
+        run(["wine", "cmd", "/c", "exit"], env=env, timeout=120,
+            capture_output=False, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         trace = os.path.join(scratch, "trace.txt")
         env["MORVELIN_READER_TRACE"] = windows.windows_path(trace)
         cwd = os.path.join(scratch, "elsewhere")
@@ -349,7 +358,8 @@ def windows_zip(options):
         check(not os.path.exists(os.path.join(cwd, "MORVELIN.TMP")),
               "MORVELIN.TMP left behind")
     finally:
-        run([setup, "--stop", prefix], timeout=60)
+        run([setup, "--stop", prefix], timeout=60, capture_output=False,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.rmtree(scratch, ignore_errors=True)
 
 
