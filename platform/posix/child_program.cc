@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/posix/end_of_run_notes.h"
-#include "platform/posix/errno_failure.h"
+#include "platform/posix/failure.h"
 #include "platform/posix/files.h"
 #include "platform/posix/signals.h"
 
@@ -39,6 +39,8 @@ constexpr int kReaderGraceStepMs = 10;
 volatile sig_atomic_t reader_group = 0;
 volatile sig_atomic_t reader_running = 0;
 volatile sig_atomic_t reader_terminal = -1;
+
+void (*after_child_hook)() = nullptr;
 
 std::string program_directory;
 bool program_directory_known = false;
@@ -174,6 +176,13 @@ int Spawn(const ChildStart& start, pid_t* child) {
   sigprocmask(SIG_SETMASK, &saved, nullptr);
   if (started < 0) return fork_error;
   if (error != 0) {
+    // The child made its group the terminal's foreground before its exec
+    // failed: the terminal is the program's again, or its next read would
+    // fail as a read from the background. Asked before the child is
+    // reaped, while its number is still its own.
+    if (start.terminal >= 0 && tcgetpgrp(start.terminal) == started) {
+      HandTerminalTo(start.terminal, getpgrp());
+    }
     while (waitpid(started, nullptr, 0) < 0 && errno == EINTR) {
     }
     return error;
@@ -338,6 +347,8 @@ const std::string& ProgramDirectory() {
   return program_directory;
 }
 
+void SetAfterChildHook(void (*hook)()) { after_child_hook = hook; }
+
 bool PassInterruptToReader() {
   const pid_t group = reader_group;
   if (group <= 0) return false;
@@ -442,6 +453,7 @@ int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
     if (terminal >= 0) HandTerminalTo(terminal, child);
     FollowChild(child, terminal);
   }
+  if (after_child_hook != nullptr) after_child_hook();
   // TCSANOW: keys typed while the child ran stay for the keyboard. Tried
   // twice; a terminal that still refuses raw mode (gone, say) is left as
   // it is: a hangup ends the input, and a terminal that is still there

@@ -73,6 +73,10 @@ bool FindReaderScript(const char* name, const char* path_variable,
 void RememberProgramDirectory(const char* argv0);
 const std::string& ProgramDirectory();
 
+// For tests: called once the child has ended and the program has the
+// terminal back from it, before raw mode is set again.
+void SetAfterChildHook(void (*hook)());
+
 // For the signal handlers while a child runs; all async-signal-safe.
 // SIGINT: passed on to the child's group. True if a child runs.
 bool PassInterruptToReader();

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "platform/posix/write_all.h"
+#include "platform/common/write_all.h"
 
 namespace morvelin {
 namespace {

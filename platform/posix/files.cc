@@ -15,9 +15,9 @@
 
 #include <atomic>
 
-#include "platform/posix/errno_failure.h"
+#include "platform/common/write_all.h"
+#include "platform/posix/failure.h"
 #include "platform/posix/signals.h"
-#include "platform/posix/write_all.h"
 
 namespace morvelin {
 namespace {

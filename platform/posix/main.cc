@@ -16,21 +16,18 @@
 
 #include "console/console.h"
 #include "dialogue/driver.h"
-#include "platform/posix/charset.h"
+#include "platform/common/charset.h"
+#include "platform/common/options.h"
+#include "platform/common/transcript_screen.h"
 #include "platform/posix/child_program.h"
 #include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/files.h"
-#include "platform/posix/keyboards.h"
-#include "platform/posix/options.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
-#include "platform/posix/transcript_screen.h"
 
 namespace {
-
-constexpr unsigned kNeededColumns = 80;
-constexpr unsigned kNeededRows = 25;
 
 // False, after saying so on stderr, for a terminal too small for the
 // screen. A terminal that does not tell its size is given the benefit of
@@ -39,12 +36,11 @@ bool TerminalIsLargeEnough(int fd) {
   winsize size = {};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return true;
   if (size.ws_col == 0 || size.ws_row == 0) return true;
-  if (size.ws_col >= kNeededColumns && size.ws_row >= kNeededRows) return true;
-  std::fprintf(stderr,
-               "morvelin: the terminal is %ux%u; it needs at least %ux%u "
-               "(columns x rows)\n",
-               static_cast<unsigned>(size.ws_col),
-               static_cast<unsigned>(size.ws_row), kNeededColumns, kNeededRows);
+  if (size.ws_col >= morvelin::kNeededColumns &&
+      size.ws_row >= morvelin::kNeededRows) {
+    return true;
+  }
+  std::fputs(morvelin::TooSmallLine(size.ws_col, size.ws_row).c_str(), stderr);
   return false;
 }
 
@@ -63,34 +59,6 @@ int RefuseWithoutSignals() {
   return 1;
 }
 
-// The answer to --help or --version on stdout; one that does not get out
-// is said on stderr.
-int PrintAnswer(const char* text) {
-  std::fputs(text, stdout);
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
-    return morvelin::kExitOk;
-  }
-  std::fprintf(stderr, "morvelin: cannot write to standard output: %s\n",
-               strerror(errno));
-  return morvelin::kExitCannotRun;
-}
-
-// --help, --version and unknown arguments, answered without a screen.
-int AnswerCommandLine(const morvelin::CommandLine& line) {
-  switch (line.command) {
-    case morvelin::Command::kHelp:
-      return PrintAnswer(morvelin::HelpText());
-    case morvelin::Command::kVersion:
-      return PrintAnswer(morvelin::VersionLine().c_str());
-    case morvelin::Command::kUsageError:
-      std::fputs(morvelin::UsageErrorLine(line.unknown).c_str(), stderr);
-      return morvelin::kExitUsage;
-    case morvelin::Command::kRunDialogue:
-      break;
-  }
-  return morvelin::kExitOk;
-}
-
 }  // namespace
 
 extern char** environ;
@@ -101,9 +69,15 @@ int main(int argc, char** argv) {
   const morvelin::CommandLine command_line =
       morvelin::ParseCommandLine(argc, argv);
   if (command_line.command != morvelin::Command::kRunDialogue) {
-    return AnswerCommandLine(command_line);
+    return morvelin::AnswerCommandLine(command_line);
   }
-  const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
+  // A terminal that says it is dumb (TERM=dumb) has no cursor moves and no
+  // colours: it gets the dialogue as output that is no terminal does. An
+  // unset or unknown TERM gets the screen all the same.
+  const char* term = std::getenv("TERM");
+  const bool output_on_terminal =
+      isatty(STDOUT_FILENO) == 1 &&
+      (term == nullptr || strcmp(term, "dumb") != 0);
   // The terminal's character set is the locale's; colours are exact where
   // the terminal says it can show them. A transcript is UTF-8 whatever the
   // locale, so it does not load one.
@@ -111,7 +85,7 @@ int main(int argc, char** argv) {
   if (output_on_terminal) {
     look.characters = CharacterSetOfLocale();
     look.true_colour = morvelin::PromisesTrueColour(std::getenv("COLORTERM"));
-    look.background_erase = morvelin::ErasesInColour(std::getenv("TERM"));
+    look.background_erase = morvelin::ErasesInColour(term);
   }
 
   const bool input_on_terminal = isatty(STDIN_FILENO) == 1;

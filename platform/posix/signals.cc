@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "platform/common/write_all.h"
 #include "platform/posix/child_program.h"
 #include "platform/posix/files.h"
 #include "platform/posix/vt.h"
-#include "platform/posix/write_all.h"
 
 namespace morvelin {
 namespace {
@@ -53,7 +53,7 @@ bool file_size_signal_found_ignored = false;
 sigset_t reset_for_child;
 
 // Built before any handler is installed, so a handler only copies bytes out.
-char restore_sequences[64];
+char restore_sequences[128];
 size_t restore_length = 0;
 int screen_descriptor = -1;
 int settings_descriptor = -1;
@@ -304,6 +304,15 @@ bool InstallFatalSignalHandlers() {
 const sigset_t* SignalsToResetForChild() { return &reset_for_child; }
 
 void RestoreTerminal() { RestoreFromAnywhere(); }
+
+void EndAsHungUp() {
+  // Raised while blocked, the signal is delivered once let through.
+  raise(SIGHUP);
+  sigset_t hangup;
+  sigemptyset(&hangup);
+  sigaddset(&hangup, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &hangup, nullptr);
+}
 
 bool InstallStopHandler() {
   const struct sigaction action = WithFatalSignalsHeld(OnStop);

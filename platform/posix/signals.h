@@ -17,7 +17,7 @@ namespace morvelin {
 // key) counts as Break, except while a reader runs: then it is passed on
 // to the reader, as a Ctrl-C typed then reaches it. The handler only sets a
 // flag. Once installed, SIGINT is blocked except inside a wait for input
-// (WaitForInput, keyboards.h), which lets it through atomically with the wait:
+// (WaitForInput, keyboard.h), which lets it through atomically with the wait:
 // a SIGINT that comes after the keyboard looked at the flag, but before it
 // started waiting, ends that wait instead of being noticed only after the next
 // key.
@@ -62,6 +62,10 @@ const sigset_t* SignalsToResetForChild();
 const sigset_t* HandledSignals();
 // The normal way out; the screen and the cursor position stay as they are.
 void RestoreTerminal();
+// The way out when the terminal has hung up: the program ends as a SIGHUP
+// ends it, put back and then killed by the signal, whatever its mask.
+// Returns only where SIGHUP is ignored without a handler of the program's.
+void EndAsHungUp();
 
 // Stop and continue: SIGTSTP from outside (kill -TSTP; in raw mode Ctrl-Z
 // is only a key) puts the terminal back as for an end (the speech file

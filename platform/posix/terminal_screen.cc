@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/common/write_all.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/vt.h"
-#include "platform/posix/write_all.h"
 
 namespace morvelin {
 namespace {
@@ -171,9 +171,15 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
   }
   CatchUp();
   ForgetTerminal();
+  // The modes a child may have left are set as the screen and the keys
+  // need them, before the query: the main screen's cursor is the one asked
+  // for. Origin mode goes off after it, as that homes the cursor; the
+  // position is unknown from then on and the next move sets it.
+  AppendModesReset(&out_);
   kept_row_ = assumed.row;
   kept_column_ = assumed.column;
   if (input_ == nullptr || !terminal_answers_) {
+    AppendOriginModeOff(&out_);
     Write(Look::kSet, true);
     return assumed;
   }
@@ -186,6 +192,7 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
   }
   input_->Keep(typed);
   AppendCursorQuery(&out_);
+  AppendOriginModeOff(&out_);
   // The cursor's look and the margins are unknown after the child; the
   // next update sets them where they matter.
   Write(Look::kAsItIs, false);
@@ -219,9 +226,6 @@ CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
     terminal_answers_ = false;
     return assumed;
   }
-  cursor_known_ = true;
-  cursor_row_ = filter.Row();
-  cursor_column_ = filter.Column();
   const CursorPosition at{Clamp(filter.Row(), kRows),
                           Clamp(filter.Column(), kColumns)};
   kept_row_ = at.row;

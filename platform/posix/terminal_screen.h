@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/screen.h"
-#include "platform/posix/charset.h"
-#include "platform/posix/keyboards.h"
+#include "platform/common/charset.h"
+#include "platform/posix/keyboard.h"
 
 namespace morvelin {
 
@@ -49,15 +49,18 @@ bool PromisesTrueColour(const char* colorterm);
 // move (before any line feed or relative move up or down could meet one a
 // child left) or as the window's region at the first scroll, and before
 // the next child in any case; the colours, from a reset, before the first
-// cell drawn; the cursor's look at the end of the write. The cursor's shape and
-// visibility are set at the end of each write, as the console last asked for
-// them: the terminal shows the screen between writes, and every update is one
-// write, so a cursor hidden while an update draws and shown again after it
-// needs no bytes at all. A hidden cursor matters only while the program waits
-// for a key: with the keyboard on the terminal (a TerminalInput given), the
-// cursor is hidden only by the flush the keyboard makes right before it
-// waits, the one with nothing new to draw; until then it may stay shown,
-// and a child or the line editor that shows it again costs nothing. Keys
+// cell drawn; the cursor's look at the end of the write. The modes a child
+// may leave that drawing and keys rely on (the alternate screen, insert and
+// origin mode, the character set, cursor keys, mouse reports, bracketed
+// paste) are set at once after it, with the cursor query (vt.h). The cursor's
+// shape and visibility are set at the end of each write, as the console last
+// asked for them: the terminal shows the screen between writes, and every
+// update is one write, so a cursor hidden while an update draws and shown again
+// after it needs no bytes at all. A hidden cursor matters only while the
+// program waits for a key: with the keyboard on the terminal (a TerminalInput
+// given), the cursor is hidden only by the flush the keyboard makes right
+// before it waits, the one with nothing new to draw; until then it may stay
+// shown, and a child or the line editor that shows it again costs nothing. Keys
 // that came in one read make one update (HoldNextFlush).
 //
 // The screen also keeps what the program has drawn, the 80 x 25 cells with

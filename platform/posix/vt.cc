@@ -155,6 +155,15 @@ void AppendBell(std::string* out) { out->push_back('\a'); }
 
 void AppendAutowrapOn(std::string* out) { out->append("\x1b[?7h"); }
 
+void AppendModesReset(std::string* out) {
+  // One DEC private reset for the main screen, cursor keys (DECCKM), the
+  // three mouse tracking modes and bracketed paste; IRM; then G0 ASCII and
+  // SI. Each terminal acts on the parameters it knows and ignores the rest.
+  out->append("\x1b[?1047;1;1000;1002;1003;2004l\x1b[4l\x1b(B\x0f");
+}
+
+void AppendOriginModeOff(std::string* out) { out->append("\x1b[?6l"); }
+
 void AppendTerminalRestore(std::string* out) {
   // DECSTBM homes the cursor, so the position is saved around it; DECRC
   // also brings back the saved colours, so SGR 0 comes after it.
@@ -165,6 +174,8 @@ void AppendTerminalRestore(std::string* out) {
   AppendAutowrapOn(out);
   AppendNormalCursorShape(out);
   AppendShowCursor(out);
+  // After DECRC, which brings back the character sets it saved.
+  AppendModesReset(out);
 }
 
 bool CursorReportFilter::Feed(uint8_t byte) {

@@ -2,20 +2,25 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/posix/end_of_run_notes.h"
-#include "platform/posix/keyboards.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
 #include "tests/posix/temp_dir.h"
 
@@ -262,6 +267,142 @@ TEST_F(PosixCommandInterpreterTest, ChildRunsInAProcessGroupOfItsOwn) {
   EXPECT_EQ(interpreter_.RunScript("READTEMP.BAT"), Failure::kNone);
   EXPECT_EQ(ReadFile("group.txt"), ReadFile("pid.txt"));
   EXPECT_NE(std::stoi(ReadFile("group.txt")), getpgrp());
+}
+
+// The program on a pseudo-terminal that is its controlling terminal, in
+// the foreground and in raw mode, as a shell without job control starts
+// it. The program's child leads a session of its own, so a read of the
+// terminal from the background fails there instead of stopping it.
+int terminal_master = -1;
+constexpr int kCannotPrepare = 77;
+
+// Runs `prepare` (kCannotPrepare: the case cannot be made here), then
+// `body`, in the program's process; gives its wait status (exit 0: held).
+int OnControllingTerminal(int (*prepare)(), int (*body)(TerminalMode& mode)) {
+  terminal_master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal_master < 0 || grantpt(terminal_master) != 0 ||
+      unlockpt(terminal_master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal: " << strerror(errno);
+    return -1;
+  }
+  const pid_t program = fork();
+  if (program == 0) {
+    if (setsid() < 0) _exit(90);
+    const int terminal = open(ptsname(terminal_master), O_RDWR);
+    if (terminal < 0 || tcgetpgrp(terminal) != getpgrp()) _exit(91);
+    if (!InstallInterruptFlag()) _exit(92);
+    const int prepared = prepare != nullptr ? prepare() : 0;
+    if (prepared != 0) _exit(prepared);
+    TerminalMode mode(terminal);
+    if (!mode.EnterRaw()) _exit(93);
+    _exit(body(mode));
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(program, &status, 0), program);
+  close(terminal_master);
+  terminal_master = -1;
+  return status;
+}
+
+// However the start fails, the terminal is the program's again: its group
+// has the foreground, and a key typed then is read as ever.
+int StartFailsAndKeysStillCome(TerminalMode& mode) {
+  PosixCommandInterpreter interpreter(&mode);
+  if (interpreter.RunScript("READTEMP.BAT") == Failure::kNone) return 10;
+  if (tcgetpgrp(mode.fd()) != getpgrp()) return 11;
+  if (write(terminal_master, "x", 1) != 1) return 12;
+  uint8_t byte = 0;
+  size_t count = 0;
+  if (ReadInput(mode.fd(), 5000, &byte, 1, &count) != InputStatus::kData) {
+    return 13;
+  }
+  return byte == 'x' ? 0 : 14;
+}
+
+TEST_F(PosixCommandInterpreterTest, FailedStartGivesTheTerminalBack) {
+  WriteFile(dir_.Path("not-executable"), "#!/bin/sh\n", 0644);
+  ASSERT_EQ(mkdir(dir_.Path("folder").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
+  WriteFile(dir_.Path("bin/READTEMP.BAT"), "echo plain script\n", 0755);
+  struct Case {
+    const char* name;
+    int (*prepare)();
+  };
+  static const Case cases[] = {
+      {"COMSPEC names no file", [] { return setenv("COMSPEC", "missing", 1); }},
+      {"COMSPEC without the execute bit",
+       [] { return setenv("COMSPEC", "not-executable", 1); }},
+      {"COMSPEC names a directory",
+       [] { return setenv("COMSPEC", "folder", 1); }},
+      {"no process to spare",
+       [] {
+         // Root is not held to the limit: the program runs as nobody.
+         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+           return kCannotPrepare;
+         }
+         const rlimit none = {0, 0};
+         if (setrlimit(RLIMIT_NPROC, &none) != 0) return kCannotPrepare;
+         return setenv("COMSPEC", "recorder", 1);
+       }},
+      {"a plain script and no /bin/sh to run it",
+       [] {
+         // /bin/sh made a device, in a mount namespace of the program's own.
+         if (unshare(CLONE_NEWNS) != 0 ||
+             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount("/dev/null", "/bin/sh", nullptr, MS_BIND, nullptr) != 0) {
+           return kCannotPrepare;
+         }
+         char here[4096];
+         if (getcwd(here, sizeof here) == nullptr) return kCannotPrepare;
+         unsetenv("COMSPEC");
+         return setenv("PATH", (std::string(here) + "/bin").c_str(), 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int status =
+        OnControllingTerminal(c.prepare, StartFailsAndKeysStillCome);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == kCannotPrepare) {
+      std::fprintf(stderr, "not tried here: %s\n", c.name);
+      continue;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+// A Ctrl-C typed as the reader ends: the terminal is the program's again
+// but not yet in raw mode, so it reaches the program as a SIGINT, held
+// until the next wait. It was meant for the reader: no Break.
+volatile sig_atomic_t ctrl_c_arrived = 0;
+
+void TypeCtrlCAndWaitForIt() {
+  if (write(terminal_master, "\x03", 1) != 1) return;
+  for (int waited_ms = 0; waited_ms < 5000; ++waited_ms) {
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGINT) == 1) {
+      ctrl_c_arrived = 1;
+      return;
+    }
+    usleep(1000);
+  }
+}
+
+TEST_F(PosixCommandInterpreterTest, CtrlCAsTheReaderEndsIsNoBreak) {
+  ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
+  const int status = OnControllingTerminal(nullptr, [](TerminalMode& mode) {
+    SetAfterChildHook(TypeCtrlCAndWaitForIt);
+    PosixCommandInterpreter interpreter(&mode);
+    if (interpreter.RunScript("READTEMP.BAT") != Failure::kNone) return 10;
+    if (!ctrl_c_arrived) return 11;
+    uint8_t byte = 0;
+    size_t count = 0;
+    const InputStatus read = ReadInput(mode.fd(), 100, &byte, 1, &count);
+    if (read == InputStatus::kInterrupted || TakeInterrupt()) return 12;
+    return read == InputStatus::kTimeout ? 0 : 13;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(FindReaderScriptTest, PathFirstThenTheProgramsDirectoryThenLibexec) {

@@ -15,15 +15,20 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/common/write_all.h"
 #include "platform/posix/files.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/vt.h"
-#include "platform/posix/write_all.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
 namespace {
+
+// The terminal's two sides, for the end a child process is given.
+int child_terminal = -1;
+int child_master = -1;
 
 // A pseudo-terminal whose settings the program changes in a child process,
 // and a pipe that stands in for the screen.
@@ -43,14 +48,18 @@ class TerminalRestoreTest : public ::testing::Test {
     close(screen_[0]);
     if (screen_[1] >= 0) close(screen_[1]);
     close(slave_);
-    close(master_);
+    if (master_ >= 0) close(master_);
   }
 
   // Runs `end` in a child that has put the terminal into raw mode and
-  // created the speech file; returns its wait status.
-  int RunChild(void (*end)()) {
+  // created the speech file; returns its wait status. With `hang_up`, the
+  // terminal's other side is closed as the child starts, as a terminal
+  // window closes.
+  int RunChild(void (*end)(), bool hang_up = false) {
     const pid_t child = fork();
     if (child == 0) {
+      child_terminal = slave_;
+      child_master = master_;
       rlimit no_core = {0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       TerminalMode mode(slave_);
@@ -62,11 +71,22 @@ class TerminalRestoreTest : public ::testing::Test {
       if (fd < 0 || fstat(fd, &created) != 0) _exit(92);
       close(fd);
       RememberLeftoverFile("MORVELIN.TMP", created.st_dev, created.st_ino);
+      if (hang_up) {
+        close(master_);
+        // Ready: the test closes its side now.
+        if (write(slave_, "R", 1) != 1) _exit(93);
+      }
       end();
       _exit(0);
     }
     close(screen_[1]);
     screen_[1] = -1;
+    if (hang_up) {
+      char ready = 0;
+      EXPECT_EQ(read(master_, &ready, 1), 1);
+      close(master_);
+      master_ = -1;
+    }
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     return status;
@@ -214,6 +234,58 @@ TEST_F(TerminalRestoreTest, FatalSignalsRestoreAndEndByTheSameSignal) {
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
     ExpectRestored();
   }
+}
+
+// The terminal switched back to its line mode, where it delivers lines.
+void BackToLineMode() {
+  termios line = {};
+  tcgetattr(child_terminal, &line);
+  line.c_lflag |= ICANON;
+  tcsetattr(child_terminal, TCSANOW, &line);
+}
+
+// A terminal that hangs up while the keyboard waits ends the program as
+// its SIGHUP does: put back, nothing drawn, the speech file gone. Either
+// keyboard, whichever way the read finds the hangup.
+TEST_F(TerminalRestoreTest, HangupEndsAsSighupDoes) {
+  static const SignalCase cases[] = {
+      {"raw mode", SIGHUP,
+       [] {
+         TerminalInput input(child_terminal);
+         TerminalKeyboard keyboard(input);
+         keyboard.ReadKey();
+       }},
+      {"line mode", SIGHUP,
+       [] {
+         BackToLineMode();
+         StreamKeyboard keyboard(child_terminal);
+         keyboard.ReadKey();
+       }},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const int status = RunChild(c.end, true);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    std::string restore;
+    AppendTerminalRestore(&restore);
+    EXPECT_EQ(ReadAvailable(screen_[0]), restore);
+    EXPECT_FALSE(Exists("MORVELIN.TMP"));
+  }
+}
+
+// Ctrl-D on a terminal in its line mode ends the input; no hangup.
+TEST_F(TerminalRestoreTest, CtrlDInLineModeIsTheEndOfInput) {
+  const int status = RunChild([] {
+    BackToLineMode();
+    if (write(child_master, "\x04", 1) != 1) _exit(95);
+    StreamKeyboard keyboard(child_terminal);
+    _exit(keyboard.ReadKey().code == KeyCode::kEndOfInput ? 0 : 96);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Runs `body` in a child process; its exit status is 0 when it held.

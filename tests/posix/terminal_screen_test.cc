@@ -14,7 +14,8 @@
 #include "gtest/gtest.h"
 #include "platform/posix/child_program.h"
 #include "platform/posix/files.h"
-#include "platform/posix/keyboards.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/vt.h"
 #include "tests/posix/key_names.h"
 #include "tests/posix/temp_dir.h"
 
@@ -25,6 +26,16 @@ using namespace std::string_literals;
 
 constexpr Attribute kGreyOnBlue = MakeAttribute(7, 1);
 constexpr Attribute kGreyOnBlack = MakeAttribute(7, 0);
+
+// What the screen sends after a child, before its cursor query (vt.h), and
+// the origin mode it turns off after it.
+std::string ModesReset() {
+  std::string bytes;
+  AppendModesReset(&bytes);
+  return bytes;
+}
+const std::string kOriginModeOff = "\x1b[?6l";
+const std::string kQueryAfterChild = ModesReset() + "\x1b[6n" + kOriginModeOff;
 
 // The screen writes into one end of a packet socket, so each write() shows
 // up as one packet: a flush must arrive whole in a single one. A socket is
@@ -289,7 +300,8 @@ TEST_F(TerminalScreenTest, WithoutTerminalInputTheCursorIsAssumed) {
   const CursorPosition at = screen_->ReadCursor({7, 9});
   EXPECT_EQ(at.row, 7);
   EXPECT_EQ(at.column, 9);
-  EXPECT_EQ(Take(), "\x1b[?25l");  // no query sent; the look is set again
+  // No query sent; the modes and the look are set again.
+  EXPECT_EQ(Take(), ModesReset() + kOriginModeOff + "\x1b[?25l");
 }
 
 TEST_F(TerminalScreenTest, RepaintDrawsTheKeptCellsAndCursor) {
@@ -613,7 +625,7 @@ TEST_F(CursorQueryTest, AnswerIsReadAndKeysAroundItStayTypeAhead) {
   Type("ab");
   Answer("c\x1b[12;34R\x1b[A");
   const CursorPosition at = screen_->ReadCursor({1, 1});
-  EXPECT_EQ(QueryPacket(), "\x1b[6n");
+  EXPECT_EQ(QueryPacket(), kQueryAfterChild);
   EXPECT_EQ(at.row, 12);
   EXPECT_EQ(at.column, 34);
   TerminalKeyboard keyboard(*input_);
@@ -621,11 +633,12 @@ TEST_F(CursorQueryTest, AnswerIsReadAndKeysAroundItStayTypeAhead) {
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "b");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "c");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Up}");
-  // The terminal's cursor is known now: no move is needed to write there;
-  // the colours and the cursor's look, after a child, are set again from
-  // scratch, the hidden cursor by the flush before the keyboard waits.
+  // Origin mode off homed the terminal's cursor after its answer: the first
+  // cell drawn is placed, after the margins; the colours and the cursor's
+  // look, after a child, are set again from scratch, the hidden cursor by
+  // the flush before the keyboard waits.
   Put(12, 34, "x");
-  EXPECT_EQ(Take(), "\x1b[;37;44mx");
+  EXPECT_EQ(Take(), "\x1b[r\x1b[12;34H\x1b[;37;44mx");
   EXPECT_EQ(Take(), "\x1b[?25l");
 }
 
@@ -658,7 +671,7 @@ TEST_F(CursorQueryTest, NoAnswerMeansTheAssumedPositionAndNoMoreQueries) {
   uint8_t byte = 0;
   ASSERT_EQ(input_->ReadByte(0, &byte), TerminalInput::Status::kData);
   EXPECT_EQ(byte, 'q');
-  EXPECT_EQ(QueryPacket(), "\x1b[6n");
+  EXPECT_EQ(QueryPacket(), kQueryAfterChild);
   Put(4, 2, "x");  // margins, position and colours unknown after a child
   EXPECT_EQ(Take(), "\x1b[r\x1b[4;2H\x1b[;37;44mx");
   EXPECT_EQ(Take(), "\x1b[?25l");
@@ -667,11 +680,13 @@ TEST_F(CursorQueryTest, NoAnswerMeansTheAssumedPositionAndNoMoreQueries) {
   const CursorPosition next = screen_->ReadCursor({5, 1});
   EXPECT_EQ(next.row, 5);
   EXPECT_EQ(next.column, 1);
-  EXPECT_EQ(Take(), "\x1b[?25l");  // no query; the look is set again
+  // No query; the modes and the look are set again.
+  EXPECT_EQ(Take(), ModesReset() + kOriginModeOff + "\x1b[?25l");
 }
 
 // After a child, each piece of what the terminal shows is set again right
-// before it matters, from scratch: whatever the child left (other margins,
+// before it matters, from scratch (the cursor too: origin mode off, after
+// the query, homes it): whatever the child left (other margins,
 // colours, renditions, a cursor hidden or of another shape) never reaches
 // what the program draws.
 TEST_F(CursorQueryTest, AfterAChildEachPieceOfStateIsSetWhereItFirstMatters) {
@@ -693,39 +708,35 @@ TEST_F(CursorQueryTest, AfterAChildEachPieceOfStateIsSetWhereItFirstMatters) {
        },
        "\x1b[r\x1b[12H"},
       {"a scroll at the window's last row: only the window scrolls, the "
-       "cursor kept around its region",
+       "cursor placed in its region",
        "\x1b[25;1R", [](TerminalScreen* s) { s->ScrollUp(5, 25, kGreyOnBlue); },
-       "\x1b[0m\x1b"
-       "7\x1b[5;25r\x1b"
-       "8\n\x1b[37;44m\x1b[80X"},
+       "\x1b[0m\x1b[5;25r\x1b[25H\n\x1b[37;44m\x1b[80X"},
       {"the first cell drawn: the colours from a reset", "\x1b[12;34R",
        [](TerminalScreen* s) {
          const uint8_t glyph = 'x';
          s->PutGlyphs(12, 34, &glyph, 1, kGreyOnBlue);
        },
-       "\x1b[;37;44mx"},
+       "\x1b[r\x1b[12;34H\x1b[;37;44mx"},
       {"the next child, with no move before it: whole margins for it",
        "\x1b[13;1R",
        [](TerminalScreen* s) {
          s->PlaceCursor({13, 1});
          s->ShowCursor(CursorShape::kNormal);
        },
-       "\x1b"
-       "7\x1b[r\x1b"
-       "8\x1b[ q\x1b[?25h"},
+       "\x1b[r\x1b[13H\x1b[ q\x1b[?25h"},
       {"the line editor's wait: its shape, and shown", "\x1b[14;5R",
        [](TerminalScreen* s) {
          s->PlaceCursor({14, 5});
          s->ShowCursor(CursorShape::kUnderline);
        },
-       "\x1b[3 q\x1b[?25h"},
+       "\x1b[r\x1b[14;5H\x1b[3 q\x1b[?25h"},
   };
   for (const Case& c : cases) {
     screen_->ShowCursor(CursorShape::kNormal);
     Take();
     Answer(c.answer);
     screen_->ReadCursor({1, 1});
-    EXPECT_EQ(QueryPacket(), "\x1b[6n") << c.name;
+    EXPECT_EQ(QueryPacket(), kQueryAfterChild) << c.name;
     screen_->HideCursor();
     c.act(screen_);
     EXPECT_EQ(Take(), c.bytes) << c.name;
@@ -834,15 +845,16 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
   EXPECT_NE(out.find("(-: J2[←"), std::string::npos);
   // Every control byte belongs to a sequence the screen sends.
   std::string stripped = out;
-  for (const char* known : {"\x1b[?25l", "\x1b[?25h", "\x1b[3 q", "\x1b[1 q",
-                            "\x1b[ q", "\x1b[2J", "\x1b[80X", "\x1b[r",
-                            "\x1b"
-                            "7",
-                            "\x1b"
-                            "8"}) {
+  for (const std::string& known :
+       {ModesReset(), kOriginModeOff, "\x1b[?25l"s, "\x1b[?25h"s, "\x1b[3 q"s,
+        "\x1b[1 q"s, "\x1b[ q"s, "\x1b[2J"s, "\x1b[80X"s, "\x1b[r"s,
+        "\x1b"
+        "7"s,
+        "\x1b"
+        "8"s}) {
     for (size_t at = stripped.find(known); at != std::string::npos;
          at = stripped.find(known)) {
-      stripped.erase(at, std::string(known).size());
+      stripped.erase(at, known.size());
     }
   }
   for (size_t at = stripped.find("\x1b["); at != std::string::npos;
