@@ -448,6 +448,48 @@ def tarball(options):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
+@case
+def missing_tools_are_skipped(options):
+    """tools/package on a machine without debhelper, mingw-w64, zip, mtools
+    and lintian: each package it cannot make is one line saying what to
+    install, and the run still succeeds."""
+    scratch = tempfile.mkdtemp(prefix="package-missing-")
+    try:
+        tools = os.path.join(scratch, "bin")
+        os.mkdir(tools)
+        missing = re.compile(r"(dh|zip|lintian|mformat|mcopy|"
+                             r"x86_64-w64-mingw32-.*)\Z")
+        for folder in ("/usr/bin", "/bin"):
+            for name in os.listdir(folder):
+                link = os.path.join(tools, name)
+                if not missing.match(name) and not os.path.lexists(link):
+                    os.symlink(os.path.join(folder, name), link)
+        result = run([os.path.join(options.source, "tools", "package"),
+                      "--out", os.path.join(scratch, "out"),
+                      "--only", "deb,windows,dos"],
+                     env=dict(os.environ, PATH=tools), text=True, timeout=900)
+        check(result.returncode == 0, f"tools/package ended with "
+              f"{result.returncode}:\n{result.stdout[-3000:]}{result.stderr}")
+        skipped = [line for line in result.stdout.splitlines()
+                   if line.startswith("tools/package: SKIPPED ")]
+        print("\n".join(skipped))
+        expected = [
+            "the Debian package: install debhelper",
+            f"morvelin-{VERSION}-windows.zip: install "
+            "g++-mingw-w64-x86-64-posix zip",
+        ]
+        no_16_bit = ("the DOS packages: g++ cannot build 16-bit code here "
+                     "(install g++-multilib)")
+        if f"tools/package: SKIPPED {no_16_bit}" not in skipped:
+            expected += [f"morvelin-{VERSION}-dos.zip: install zip",
+                         f"morvelin-{VERSION}-dos.img: install mtools"]
+        for line in expected:
+            check(f"tools/package: SKIPPED {line}" in skipped,
+                  f"no line {line!r} among {skipped}")
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
