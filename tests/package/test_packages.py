@@ -4,7 +4,7 @@
   test_packages.py CASE --packages DIR --source ROOT --morvelin-speak PATH
 
 CASE is one of the functions marked @case below. A case that needs a tool
-the machine lacks prints "SKIPPED: why" and exits with 77. The packages
+the machine lacks prints "SKIP [CASE]: why" and exits with 77. The packages
 are those in DIR, made there by tools/package (the CTest fixture
 package.make does that before these run).
 """
@@ -500,7 +500,8 @@ def main():
     try:
         CASES[options.case](options)
     except Skip as reason:
-        print(f"SKIPPED: {reason}")
+        # The form ./run-tests lists after the run.
+        print(f"SKIP [{options.case}]: {reason}")
         return 77
     except Failed as problem:
         print(f"FAILED: {problem}")
