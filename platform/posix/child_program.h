@@ -14,9 +14,10 @@ class PosixFileSystem;
 
 // Runs a script through the program the environment's first "COMSPEC="
 // entry names, as `program /C script`. Without COMSPEC the script itself is
-// run, found on PATH or else beside the running program (FindReaderScript);
-// a script without "#!" is run by /bin/sh. No script anywhere is no
-// failure: nothing runs, and an end-of-run note says so.
+// run, found on PATH, else beside the running program, else in its
+// ../libexec/morvelin (FindReaderScript); a script without "#!" is run by
+// /bin/sh. No script anywhere is no failure: nothing runs, and an
+// end-of-run note says so.
 //
 // The child gets a process group of its own, which is the terminal's
 // foreground group while it runs, so that Ctrl-C and Ctrl-Z typed then
@@ -60,8 +61,9 @@ const char* FindComspec(char* const* environment);
 // Where the script `name` is run from without COMSPEC: the first
 // executable regular file of that name in a directory of `path_variable`
 // (a PATH value; null or empty: none), else in `program_directory` (null or
-// empty: none). Empty and relative PATH entries are skipped: the current
-// directory is never searched. False if there is none.
+// empty: none), else in ../libexec/morvelin from it, where an installed
+// package keeps it. Empty and relative PATH entries are skipped: the
+// current directory is never searched. False if there is none.
 bool FindReaderScript(const char* name, const char* path_variable,
                       const char* program_directory, std::string* found);
 
