@@ -94,8 +94,12 @@ class TestProcessesEndWithTheTest(unittest.TestCase):
                            15, "the program and tmux to end",
                            lambda: f"still running: {processes_in(cwd)} "
                                    f"{[p for p in report['servers'] if alive(p)]}")
-                for socket in report["sockets"]:
-                    self.assertFalse(os.path.exists(socket), socket)
+                # The watchdog removes the sockets after it has ended the
+                # servers.
+                wait_until(lambda: not any(os.path.exists(socket) for socket
+                                           in report["sockets"]),
+                           15, "the tmux sockets to be removed",
+                           lambda: f"left: {report['sockets']}")
 
 
 if __name__ == "__main__":
