@@ -406,8 +406,8 @@ int TerminalToHandOver(const TerminalMode* mode) {
 
 }  // namespace
 
-int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
-                                        bool plain_script_to_shell) {
+int ChildProgram::RunAndWait(const char* path, char* const argv[],
+                             bool plain_script_to_shell) {
   const int terminal = TerminalToHandOver(mode_);
   if (mode_ != nullptr) mode_->EnterChildMode();
   // A signal that comes before the handlers know the child would leave it
@@ -456,7 +456,7 @@ int PosixCommandInterpreter::RunAndWait(const char* path, char* const argv[],
   return error;
 }
 
-Failure PosixCommandInterpreter::RunScript(const char* script_name) {
+Failure ChildProgram::RunScript(const char* script_name) {
   if (files_ != nullptr && files_->TurnGivenUp()) return Failure::kNone;
   const char* comspec = FindComspec(environ);
   if (comspec != nullptr) {

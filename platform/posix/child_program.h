@@ -31,13 +31,13 @@ class PosixFileSystem;
 // child, so the child finds the terminal as the last write left it, and
 // asks it for the cursor afterwards (Screen::ReadCursor), which is where
 // the screen forgets whatever the child may have changed.
-class PosixCommandInterpreter final : public CommandInterpreter {
+class ChildProgram final : public CommandInterpreter {
  public:
   // `mode` null: no terminal to hand over. `files`, if given, may have
   // given up the hand-off's turn (PosixFileSystem::TurnGivenUp); then
   // nothing is run.
-  explicit PosixCommandInterpreter(TerminalMode* mode,
-                                   const PosixFileSystem* files = nullptr)
+  explicit ChildProgram(TerminalMode* mode,
+                        const PosixFileSystem* files = nullptr)
       : mode_(mode), files_(files) {}
 
   Failure RunScript(const char* script_name) override;

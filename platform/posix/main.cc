@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
       settings != nullptr ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
                           : static_cast<morvelin::Keyboard&>(stream_keyboard);
   morvelin::PosixFileSystem files(settings);
-  morvelin::PosixCommandInterpreter interpreter(settings, &files);
+  morvelin::ChildProgram interpreter(settings, &files);
   morvelin::Console console(screen, keyboard);
 
   int exit_code = morvelin::RunDialogue(console, files, interpreter);

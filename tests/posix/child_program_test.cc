@@ -47,7 +47,7 @@ const char kRecorder[] =
     "printf '%s' \"$MORVELIN_TEST_MARK\" > mark.txt\n"
     "grep SigIgn /proc/$$/status > ignored.txt 2>/dev/null || true\n";
 
-class PosixCommandInterpreterTest : public ::testing::Test {
+class ChildProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* comspec = getenv("COMSPEC");
@@ -68,13 +68,13 @@ class PosixCommandInterpreterTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PosixCommandInterpreter interpreter_{nullptr};
+  ChildProgram interpreter_{nullptr};
   std::string saved_comspec_;
   bool had_comspec_ = false;
   std::string saved_path_;
 };
 
-TEST_F(PosixCommandInterpreterTest, ComspecGetsSlashCAndTheScript) {
+TEST_F(ChildProgramTest, ComspecGetsSlashCAndTheScript) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   ASSERT_EQ(setenv("MORVELIN_TEST_MARK", "inherited", 1), 0);
   WriteFile("MORVELIN.TMP", "EREHT OLLEH\r\n");
@@ -84,7 +84,7 @@ TEST_F(PosixCommandInterpreterTest, ComspecGetsSlashCAndTheScript) {
   EXPECT_EQ(ReadFile("mark.txt"), "inherited");
 }
 
-TEST_F(PosixCommandInterpreterTest, ChildStartsWithInterruptsNotIgnored) {
+TEST_F(ChildProgramTest, ChildStartsWithInterruptsNotIgnored) {
   if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc";
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   struct sigaction before = {};
@@ -103,14 +103,14 @@ TEST_F(PosixCommandInterpreterTest, ChildStartsWithInterruptsNotIgnored) {
 
 // The program ignores SIGXFSZ (a file-size limit is a failed write); the
 // child gets the default action back, and any other signal as found.
-TEST_F(PosixCommandInterpreterTest, ChildGetsFileSizeSignalBackAsFound) {
+TEST_F(ChildProgramTest, ChildGetsFileSizeSignalBackAsFound) {
   if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc";
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   const pid_t program = fork();
   if (program == 0) {
     signal(SIGUSR2, SIG_IGN);
     if (!InstallInterruptFlag() || !InstallFatalSignalHandlers()) _exit(2);
-    PosixCommandInterpreter interpreter(nullptr);
+    ChildProgram interpreter(nullptr);
     _exit(interpreter.RunScript("READTEMP.BAT") == Failure::kNone ? 0 : 1);
   }
   int status = 0;
@@ -124,7 +124,7 @@ TEST_F(PosixCommandInterpreterTest, ChildGetsFileSizeSignalBackAsFound) {
   EXPECT_NE(mask & (1ull << (SIGUSR2 - 1)), 0u);
 }
 
-TEST_F(PosixCommandInterpreterTest, InterruptsAreBlockedForTheProgramOnly) {
+TEST_F(ChildProgramTest, InterruptsAreBlockedForTheProgramOnly) {
   if (access("/usr/bin/env", X_OK) != 0 ||
       system("python3 -c '' 2>/dev/null") != 0) {
     GTEST_SKIP() << "no python3";
@@ -150,7 +150,7 @@ TEST_F(PosixCommandInterpreterTest, InterruptsAreBlockedForTheProgramOnly) {
   close(fds[1]);
 }
 
-TEST_F(PosixCommandInterpreterTest, ComspecThatCannotRunIsIllegalFunctionCall) {
+TEST_F(ChildProgramTest, ComspecThatCannotRunIsIllegalFunctionCall) {
   WriteFile(dir_.Path("not-executable"), "#!/bin/sh\n", 0644);
   for (const std::string& program :
        {dir_.Path("missing"), dir_.Path("not-executable"), dir_.path(),
@@ -162,7 +162,7 @@ TEST_F(PosixCommandInterpreterTest, ComspecThatCannotRunIsIllegalFunctionCall) {
   }
 }
 
-TEST_F(PosixCommandInterpreterTest, WithoutComspecTheShellFindsTheScript) {
+TEST_F(ChildProgramTest, WithoutComspecTheShellFindsTheScript) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
   WriteFile(dir_.Path("bin/READTEMP.BAT"),
@@ -173,13 +173,13 @@ TEST_F(PosixCommandInterpreterTest, WithoutComspecTheShellFindsTheScript) {
   EXPECT_EQ(ReadFile("ran.txt"), dir_.Path("bin/READTEMP.BAT") + " 0\n");
 }
 
-TEST_F(PosixCommandInterpreterTest, MissingScriptIsNoFailure) {
+TEST_F(ChildProgramTest, MissingScriptIsNoFailure) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(setenv("PATH", dir_.path().c_str(), 1), 0);
   EXPECT_EQ(interpreter_.RunScript("NOSUCH.BAT"), Failure::kNone);
 }
 
-TEST_F(PosixCommandInterpreterTest, RunsWithNoFileDescriptorToSpare) {
+TEST_F(ChildProgramTest, RunsWithNoFileDescriptorToSpare) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   rlimit saved = {};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -199,7 +199,7 @@ TEST_F(PosixCommandInterpreterTest, RunsWithNoFileDescriptorToSpare) {
 
 // The screen is no part of a child's run: the console flushes it before
 // the child and asks it for the cursor afterwards, and that is all it takes.
-TEST_F(PosixCommandInterpreterTest, ScreenNeedsNothingButTheConsolesCalls) {
+TEST_F(ChildProgramTest, ScreenNeedsNothingButTheConsolesCalls) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -226,7 +226,7 @@ TEST_F(PosixCommandInterpreterTest, ScreenNeedsNothingButTheConsolesCalls) {
   close(fds[1]);
 }
 
-TEST_F(PosixCommandInterpreterTest, NoReaderAnywhereIsNoFailureAndOneNote) {
+TEST_F(ChildProgramTest, NoReaderAnywhereIsNoFailureAndOneNote) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(setenv("PATH", dir_.path().c_str(), 1), 0);
   PrintEndOfRunNotes(-1);  // forget what an earlier test left
@@ -243,7 +243,7 @@ TEST_F(PosixCommandInterpreterTest, NoReaderAnywhereIsNoFailureAndOneNote) {
             "READTEMP.BAT in one of those places\n");
 }
 
-TEST_F(PosixCommandInterpreterTest, ScriptWithoutHashBangRunsThroughSh) {
+TEST_F(ChildProgramTest, ScriptWithoutHashBangRunsThroughSh) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
   WriteFile(dir_.Path("bin/READTEMP.BAT"), "echo \"$#\" > ran.txt\n", 0755);
@@ -254,7 +254,7 @@ TEST_F(PosixCommandInterpreterTest, ScriptWithoutHashBangRunsThroughSh) {
 
 // The reader and whatever it starts are one process group of their own,
 // which the program can signal as a whole.
-TEST_F(PosixCommandInterpreterTest, ChildRunsInAProcessGroupOfItsOwn) {
+TEST_F(ChildProgramTest, ChildRunsInAProcessGroupOfItsOwn) {
   if (access("/proc/self/stat", R_OK) != 0) GTEST_SKIP() << "no /proc";
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
@@ -307,7 +307,7 @@ int OnControllingTerminal(int (*prepare)(), int (*body)(TerminalMode& mode)) {
 // However the start fails, the terminal is the program's again: its group
 // has the foreground, and a key typed then is read as ever.
 int StartFailsAndKeysStillCome(TerminalMode& mode) {
-  PosixCommandInterpreter interpreter(&mode);
+  ChildProgram interpreter(&mode);
   if (interpreter.RunScript("READTEMP.BAT") == Failure::kNone) return 10;
   if (tcgetpgrp(mode.fd()) != getpgrp()) return 11;
   if (write(terminal_master, "x", 1) != 1) return 12;
@@ -319,7 +319,7 @@ int StartFailsAndKeysStillCome(TerminalMode& mode) {
   return byte == 'x' ? 0 : 14;
 }
 
-TEST_F(PosixCommandInterpreterTest, FailedStartGivesTheTerminalBack) {
+TEST_F(ChildProgramTest, FailedStartGivesTheTerminalBack) {
   WriteFile(dir_.Path("not-executable"), "#!/bin/sh\n", 0644);
   ASSERT_EQ(mkdir(dir_.Path("folder").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
@@ -388,11 +388,11 @@ void TypeCtrlCAndWaitForIt() {
   }
 }
 
-TEST_F(PosixCommandInterpreterTest, CtrlCAsTheReaderEndsIsNoBreak) {
+TEST_F(ChildProgramTest, CtrlCAsTheReaderEndsIsNoBreak) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   const int status = OnControllingTerminal(nullptr, [](TerminalMode& mode) {
     SetAfterChildHook(TypeCtrlCAndWaitForIt);
-    PosixCommandInterpreter interpreter(&mode);
+    ChildProgram interpreter(&mode);
     if (interpreter.RunScript("READTEMP.BAT") != Failure::kNone) return 10;
     if (!ctrl_c_arrived) return 11;
     uint8_t byte = 0;

@@ -827,7 +827,7 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
     TerminalScreen screen(output, nullptr);
     StreamKeyboard keyboard(input);
     PosixFileSystem files;
-    PosixCommandInterpreter interpreter(nullptr);
+    ChildProgram interpreter(nullptr);
     Console console(screen, keyboard);
     EXPECT_EQ(RunDialogue(console, files, interpreter), 0);
     screen.Flush();
