@@ -22,7 +22,9 @@
 #include "platform/posix/child_program.h"
 #include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/files.h"
+#include "platform/posix/job_control.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/reader_lookup.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
 
   const bool input_on_terminal = isatty(STDIN_FILENO) == 1;
   if (output_on_terminal && !TerminalIsLargeEnough(STDOUT_FILENO)) return 1;
+  // The handlers reach a running reader and the speech file through these.
+  morvelin::SetSignalHooks(
+      {morvelin::PassInterruptToReader, morvelin::StopReaderForProgram,
+       morvelin::EndReaderBeforeExit, morvelin::RemoveLeftoverFile});
   if (!morvelin::InstallInterruptFlag()) return RefuseWithoutSignals();
 
   // Keys come from the terminal in raw mode only when the screen is the

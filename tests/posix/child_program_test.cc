@@ -130,7 +130,7 @@ TEST_F(ChildProgramTest, InterruptsAreBlockedForTheProgramOnly) {
     GTEST_SKIP() << "no python3";
   }
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   WriteFile(dir_.Path("mask_recorder"), kMaskRecorder, 0755);
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("mask_recorder").c_str(), 1), 0);
   ASSERT_EQ(setenv("MORVELIN_TEST_INTERRUPT", "1", 1), 0);
@@ -403,61 +403,6 @@ TEST_F(ChildProgramTest, CtrlCAsTheReaderEndsIsNoBreak) {
   });
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST(FindReaderScriptTest, PathFirstThenTheProgramsDirectory) {
-  TempDir dir;
-  for (const char* folder : {"a", "b", "c", "program", "empty"}) {
-    ASSERT_EQ(mkdir(dir.Path(folder).c_str(), 0755), 0);
-  }
-  WriteFile(dir.Path("b/READTEMP.BAT"), "#!/bin/sh\n", 0755);
-  WriteFile(dir.Path("c/READTEMP.BAT"), "#!/bin/sh\n", 0644);  // not run
-  ASSERT_EQ(mkdir(dir.Path("a/READTEMP.BAT").c_str(), 0755), 0);
-  WriteFile(dir.Path("program/READTEMP.BAT"), "#!/bin/sh\n", 0755);
-  // In the current directory, which is never searched.
-  WriteFile("READTEMP.BAT", "#!/bin/sh\n", 0755);
-  const std::string a = dir.Path("a"), b = dir.Path("b"), c = dir.Path("c");
-  const std::string program = dir.Path("program");
-  const std::string empty = dir.Path("empty");
-  struct Case {
-    std::string path;
-    const char* program_directory;
-    std::string found;  // empty: none
-  };
-  const Case cases[] = {
-      {a + ":" + b, program.c_str(), b + "/READTEMP.BAT"},
-      {"::" + c + ":" + b, nullptr, b + "/READTEMP.BAT"},
-      {c, program.c_str(), program + "/READTEMP.BAT"},
-      {".:relative:" + a, program.c_str(), program + "/READTEMP.BAT"},
-      {".:" + a, nullptr, ""},
-      {"", empty.c_str(), ""},
-      {"", "", ""},
-  };
-  for (const Case& one : cases) {
-    SCOPED_TRACE("PATH=" + one.path);
-    std::string found;
-    const bool was_found = FindReaderScript("READTEMP.BAT", one.path.c_str(),
-                                            one.program_directory, &found);
-    EXPECT_EQ(was_found, !one.found.empty());
-    if (was_found) {
-      EXPECT_EQ(found, one.found);
-    }
-  }
-  std::string found;
-  EXPECT_TRUE(
-      FindReaderScript("READTEMP.BAT", nullptr, program.c_str(), &found));
-  EXPECT_EQ(found, program + "/READTEMP.BAT");
-}
-
-TEST(ProgramDirectoryTest, IsTheDirectoryOfTheRunningProgram) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) GTEST_SKIP() << "no /proc/self/exe";
-  self[length] = '\0';
-  std::string expected(self);
-  expected.resize(expected.rfind('/'));
-  RememberProgramDirectory("not/the/program");
-  EXPECT_EQ(ProgramDirectory(), expected);
 }
 
 TEST(FindComspecTest, FirstEntryBeginningWithComspecEquals) {

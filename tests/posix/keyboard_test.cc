@@ -233,7 +233,7 @@ void InterruptSoon(pthread_t waiter) {
 
 TEST_F(TerminalKeyboardTest, SigintWhileWaitingIsBreak) {
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   std::thread interrupter(InterruptSoon, pthread_self());
   EXPECT_EQ(Next(), "{Break}");
   interrupter.join();
@@ -251,7 +251,7 @@ void RaiseInterruptOnce() {
 
 TEST_F(TerminalKeyboardTest, SigintJustBeforeTheWaitIsBreak) {
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   SetBeforeWaitHook(RaiseInterruptOnce);
   std::thread later([this] {
     usleep(300 * 1000);
@@ -265,7 +265,7 @@ TEST_F(TerminalKeyboardTest, SigintJustBeforeTheWaitIsBreak) {
 
 TEST(StreamKeyboardInterruptTest, SigintJustBeforeTheWaitIsBreak) {
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   StreamKeyboard keyboard(fds[0]);
@@ -284,7 +284,7 @@ TEST(StreamKeyboardInterruptTest, SigintJustBeforeTheWaitIsBreak) {
 
 TEST(StreamKeyboardInterruptTest, SigintWhileWaitingIsBreak) {
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   StreamKeyboard keyboard(fds[0]);
