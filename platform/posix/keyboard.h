@@ -8,6 +8,7 @@
 
 #include "console/keyboard.h"
 #include "platform/common/key_decoding.h"
+#include "platform/common/stream_keyboard.h"
 
 namespace morvelin {
 
@@ -15,7 +16,7 @@ class TerminalScreen;
 
 // The only code that reads standard input: the terminal in raw mode
 // (TerminalInput, read by the TerminalKeyboard and by the screen's cursor
-// query) and redirected input (StreamKeyboard). Both wait through
+// query) and redirected input (RedirectedKeyboard). Both wait through
 // WaitForInput, where a SIGINT gets through (signals.h), and read through
 // the same loop. The bytes become keys in key_decoding.h.
 
@@ -102,24 +103,16 @@ class TerminalKeyboard final : public Keyboard {
   bool ended_ = false;
 };
 
-// Redirected input (a file, a pipe, or a terminal in its own line mode when
-// the output is not the terminal): read as it comes, in blocks. A SIGINT
-// while waiting counts as Break.
-class StreamKeyboard final : public Keyboard {
+// Redirected input, read through ReadInput. A SIGINT while waiting counts
+// as Break.
+class RedirectedKeyboard final : public StreamKeyboard {
  public:
-  explicit StreamKeyboard(int fd) : fd_(fd) {}
-
-  bool IsConsole() override { return false; }
-  Key ReadKey() override;
-  // Nothing is typed ahead on redirected input; the lines stay in order.
-  void DropTypeAhead() override {}
+  explicit RedirectedKeyboard(int fd) : fd_(fd) {}
 
  private:
+  BlockRead ReadBlock(uint8_t* block, size_t size, size_t* count) override;
+
   int fd_;
-  StreamKeyDecoder decoder_;
-  uint8_t block_[512] = {};
-  size_t block_length_ = 0;
-  size_t block_next_ = 0;
 };
 
 }  // namespace morvelin

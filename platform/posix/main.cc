@@ -126,13 +126,14 @@ int main(int argc, char** argv) {
   morvelin::TranscriptScreen transcript_screen(STDOUT_FILENO);
   morvelin::TerminalKeyboard terminal_keyboard(input, &terminal_screen,
                                                look.characters);
-  morvelin::StreamKeyboard stream_keyboard(STDIN_FILENO);
+  morvelin::RedirectedKeyboard redirected_keyboard(STDIN_FILENO);
   morvelin::Screen& screen =
       output_on_terminal ? static_cast<morvelin::Screen&>(terminal_screen)
                          : static_cast<morvelin::Screen&>(transcript_screen);
   morvelin::Keyboard& keyboard =
-      settings != nullptr ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
-                          : static_cast<morvelin::Keyboard&>(stream_keyboard);
+      settings != nullptr
+          ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
+          : static_cast<morvelin::Keyboard&>(redirected_keyboard);
   morvelin::PosixFileSystem files(settings);
   morvelin::ChildProgram interpreter(settings, &files);
   morvelin::Console console(screen, keyboard);

@@ -127,7 +127,7 @@ std::string TranscriptOf(const std::string& input) {
   EXPECT_GE(out, 0);
   {
     TranscriptScreen screen(out);
-    StreamKeyboard keyboard(in);
+    RedirectedKeyboard keyboard(in);
     PosixFileSystem files;
     SilentInterpreter interpreter;
     Console console(screen, keyboard);

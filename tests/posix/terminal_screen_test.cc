@@ -825,7 +825,7 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
   ASSERT_EQ(setenv("COMSPEC", "/bin/true", 1), 0);
   {
     TerminalScreen screen(output, nullptr);
-    StreamKeyboard keyboard(input);
+    RedirectedKeyboard keyboard(input);
     PosixFileSystem files;
     ChildProgram interpreter(nullptr);
     Console console(screen, keyboard);
