@@ -134,6 +134,13 @@ int main(int argc, char** argv) {
       settings != nullptr
           ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
           : static_cast<morvelin::Keyboard&>(redirected_keyboard);
+  // A reader named by COMSPEC is not ours: its notes are not either.
+  const bool own_reader = morvelin::FindComspec(environ) == nullptr;
+  if (own_reader) {
+    morvelin::StartRunNoteFile();
+  } else {
+    morvelin::ForgoRunNoteFile();
+  }
   morvelin::PosixFileSystem files(settings);
   morvelin::ChildProgram interpreter(settings, &files);
   morvelin::Console console(screen, keyboard);
@@ -153,10 +160,7 @@ int main(int argc, char** argv) {
     }
   }
   morvelin::RestoreTerminal();
-  // A reader named by COMSPEC is not ours: its notes are not either.
-  if (morvelin::FindComspec(environ) == nullptr) {
-    morvelin::AddReaderNotes(started);
-  }
+  if (own_reader) morvelin::AddReaderNotes(started);
   morvelin::PrintEndOfRunNotes(STDERR_FILENO);
   return exit_code;
 }

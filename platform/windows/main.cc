@@ -82,12 +82,22 @@ int RunOnTranscript(HANDLE input) {
   return exit_code;
 }
 
-// What the reader script noted during the run, on stderr below the screen.
+// This run's note file, when one could be made.
+wchar_t run_note[MAX_PATH];
+
+// What the reader script noted during the run, on stderr below the screen:
+// from this run's own note file, else from the reader's note of the run.
 void PrintReaderNote(const FILETIME& started) {
-  wchar_t path[MAX_PATH];
-  if (!morvelin::ReaderNotePath(path, MAX_PATH)) return;
   static char note[morvelin::kMaxPrintedNote + 1];
-  if (morvelin::ReadReaderNote(path, started, note, sizeof note) == 0) return;
+  size_t length = 0;
+  if (run_note[0] != L'\0') {
+    length = morvelin::TakeRunNote(run_note, note, sizeof note);
+  } else {
+    wchar_t path[MAX_PATH];
+    if (!morvelin::ReaderNotePath(path, MAX_PATH)) return;
+    length = morvelin::ReadReaderNote(path, started, note, sizeof note);
+  }
+  if (length == 0) return;
   std::fputs(note, stderr);
   std::fflush(stderr);
 }
@@ -101,6 +111,7 @@ int main(int argc, char** argv) {
     return morvelin::AnswerCommandLine(command_line);
   }
   const FILETIME started = morvelin::NoteTimeOfStart();
+  if (!morvelin::StartRunNoteFile(run_note, MAX_PATH)) run_note[0] = L'\0';
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (!morvelin::InstallCtrlHandler()) {
@@ -115,6 +126,8 @@ int main(int argc, char** argv) {
   // and its reader may have noted something.
   if (!output_on_console || exit_code != morvelin::kExitCannotRun) {
     PrintReaderNote(started);
+  } else if (run_note[0] != L'\0') {
+    DeleteFileW(run_note);
   }
   return exit_code;
 }

@@ -235,7 +235,7 @@ TEST_F(ChildProgramTest, NoReaderAnywhereIsNoFailureAndOneNote) {
   const std::string printed = dir_.Path("notes");
   const int fd = open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
-  PrintEndOfRunNotes(fd);
+  PrintEndOfRunNotes(fd, 200);  // wide enough for the note on one line
   close(fd);
   EXPECT_EQ(ReadFile(printed),
             "morvelin: no READTEMP.BAT was found on PATH or beside the "

@@ -21,6 +21,7 @@
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/vt.h"
+#include "tests/posix/pseudo_terminal.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
@@ -32,23 +33,16 @@ int child_master = -1;
 
 // A pseudo-terminal whose settings the program changes in a child process,
 // and a pipe that stands in for the screen.
-class TerminalRestoreTest : public ::testing::Test {
+class TerminalRestoreTest : public PseudoTerminalTest {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    PseudoTerminalTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(pipe(screen_), 0);
   }
   void TearDown() override {
     close(screen_[0]);
     if (screen_[1] >= 0) close(screen_[1]);
-    close(slave_);
-    if (master_ >= 0) close(master_);
   }
 
   // Runs `end` in a child that has put the terminal into raw mode and
@@ -59,7 +53,7 @@ class TerminalRestoreTest : public ::testing::Test {
     const pid_t child = fork();
     if (child == 0) {
       child_terminal = slave_;
-      child_master = master_;
+      child_master = terminal_.master();
       rlimit no_core = {0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       TerminalMode mode(slave_);
@@ -72,7 +66,7 @@ class TerminalRestoreTest : public ::testing::Test {
       close(fd);
       RememberLeftoverFile("MORVELIN.TMP", created.st_dev, created.st_ino);
       if (hang_up) {
-        close(master_);
+        terminal_.CloseMaster();
         // Ready: the test closes its side now.
         if (write(slave_, "R", 1) != 1) _exit(93);
       }
@@ -83,9 +77,8 @@ class TerminalRestoreTest : public ::testing::Test {
     screen_[1] = -1;
     if (hang_up) {
       char ready = 0;
-      EXPECT_EQ(read(master_, &ready, 1), 1);
-      close(master_);
-      master_ = -1;
+      EXPECT_EQ(read(terminal_.master(), &ready, 1), 1);
+      terminal_.CloseMaster();
     }
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
@@ -101,17 +94,14 @@ class TerminalRestoreTest : public ::testing::Test {
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), expected);
     termios after = {};
     ASSERT_EQ(tcgetattr(slave_, &after), 0);
-    EXPECT_EQ(after.c_lflag, before_.c_lflag);
-    EXPECT_EQ(after.c_iflag, before_.c_iflag);
-    EXPECT_EQ(after.c_cflag, before_.c_cflag);
+    EXPECT_EQ(after.c_lflag, found_.c_lflag);
+    EXPECT_EQ(after.c_iflag, found_.c_iflag);
+    EXPECT_EQ(after.c_cflag, found_.c_cflag);
     EXPECT_FALSE(Exists("MORVELIN.TMP"));
   }
 
   TempDir dir_;
-  int master_ = -1;
-  int slave_ = -1;
   int screen_[2] = {-1, -1};
-  termios before_ = {};
 };
 
 TEST_F(TerminalRestoreTest, NormalEnd) {
@@ -187,8 +177,8 @@ TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
   EXPECT_EQ(before_stop.substr(before_stop.size() - restore.size()), restore);
   termios stopped = {};
   ASSERT_EQ(tcgetattr(slave_, &stopped), 0);
-  EXPECT_EQ(stopped.c_lflag, before_.c_lflag);
-  EXPECT_EQ(stopped.c_iflag, before_.c_iflag);
+  EXPECT_EQ(stopped.c_lflag, found_.c_lflag);
+  EXPECT_EQ(stopped.c_iflag, found_.c_iflag);
   EXPECT_TRUE(Exists("MORVELIN.TMP"));
   ASSERT_EQ(kill(child, SIGCONT), 0);
   ASSERT_EQ(waitpid(child, &status, 0), child);

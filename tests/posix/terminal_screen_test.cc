@@ -17,6 +17,7 @@
 #include "platform/posix/keyboard.h"
 #include "platform/posix/vt.h"
 #include "tests/posix/key_names.h"
+#include "tests/posix/pseudo_terminal.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
@@ -415,40 +416,6 @@ TEST(TerminalScreenLookTest, CharacterSetsAndTrueColour) {
   }
 }
 
-// A pseudo-terminal of a given width, with no output processing, so that
-// what the screen writes arrives as it is.
-class PseudoTerminal {
- public:
-  explicit PseudoTerminal(unsigned short columns) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    if (slave_ < 0) return;
-    termios settings = {};
-    tcgetattr(slave_, &settings);
-    cfmakeraw(&settings);
-    tcsetattr(slave_, TCSANOW, &settings);
-    winsize size = {};
-    size.ws_col = columns;
-    size.ws_row = 30;
-    ioctl(slave_, TIOCSWINSZ, &size);
-  }
-  ~PseudoTerminal() {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  int slave() const { return slave_; }
-  std::string Read() {
-    std::string seen(65536, '\0');
-    const ssize_t got = read(master_, &seen[0], seen.size());
-    return seen.substr(0, got > 0 ? static_cast<size_t>(got) : 0);
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
-
 TEST(TerminalScreenScrollTest, ScrollsInTheWindowsColoursWhereTheyFillNoMore) {
   struct Case {
     const char* name;
@@ -471,8 +438,9 @@ TEST(TerminalScreenScrollTest, ScrollsInTheWindowsColoursWhereTheyFillNoMore) {
        "x" + blanks_79 + "\x1b[25H" + blanks_80},
   };
   for (const Case& c : cases) {
-    PseudoTerminal terminal(c.columns);
-    ASSERT_GE(terminal.slave(), 0);
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.MakeRaw(c.columns, 30));
     TerminalLook look;
     look.background_erase = c.background_erase;
     TerminalScreen screen(terminal.slave(), nullptr, look);
@@ -514,12 +482,10 @@ TEST(TerminalScreenScrollTest, TermNamesWithoutBackColourErase) {
 // at the settings again whenever it forgets the terminal (after each child,
 // which may change them).
 TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  const int master = terminal.master();
+  const int slave = terminal.slave();
   termios settings = {};
   ASSERT_EQ(tcgetattr(slave, &settings), 0);
   TerminalScreen screen(slave, nullptr);
@@ -554,8 +520,6 @@ TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
     ASSERT_GT(got, 0) << c.name;
     EXPECT_EQ(seen.substr(0, static_cast<size_t>(got)), c.seen) << c.name;
   }
-  close(slave);
-  close(master);
 }
 
 // The terminal's input is a pipe. The terminal answers a query the way a

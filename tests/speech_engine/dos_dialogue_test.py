@@ -15,7 +15,6 @@ same text.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -24,6 +23,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "lib"))
+from dosbox_runner import dosbox_options, run_dosbox  # noqa: E402
 import dos_speak_test as speak_test  # noqa: E402
 import morvelin_e2e  # noqa: E402
 
@@ -43,11 +44,8 @@ def main():
     parser.add_argument("--morvelin-com", required=True)
     parser.add_argument("--speak-com", required=True)
     parser.add_argument("--morvelin-speak", required=True)
-    parser.add_argument("--dosbox", default="dosbox")
-    parser.add_argument("--keep", action="store_true")
-    options = parser.parse_args()
-    if shutil.which(options.dosbox) is None:
-        print("SKIPPED: dosbox is not installed")
+    options = dosbox_options(parser)
+    if options is None:
         return 77
 
     folder = tempfile.mkdtemp(prefix="speak-dialogue-")
@@ -65,18 +63,12 @@ def main():
                                           prepare="")
         steps = "MORVELIN < IN.TXT\nSPEAK EMPTY.TXT\nexit\n"
         config = config[:config.index("SET BLASTER")] + steps
-        with open(os.path.join(folder, "dosbox.conf"), "w") as f:
-            f.write(config)
         raw = os.path.join(folder, "out.raw")
-        environment = dict(os.environ, SDL_VIDEODRIVER="dummy",
-                           SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
-                           SDL_DISKAUDIODELAY="46", HOME=folder)
-        with open(os.path.join(folder, "dosbox.log"), "wb") as log:
-            subprocess.run([options.dosbox, "-noconsole", "-conf",
-                            os.path.join(folder, "dosbox.conf")],
-                           cwd=folder, env=environment,
-                           stdin=subprocess.DEVNULL, stdout=log,
-                           stderr=subprocess.STDOUT, timeout=180, check=False)
+        if run_dosbox(options.dosbox, folder, config, 180,
+                      SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
+                      SDL_DISKAUDIODELAY="46"):
+            print("DOSBox did not end within 180 s")
+            return 1
         if os.path.exists(os.path.join(folder, "MORVELIN.TMP")):
             print("MORVELIN.TMP was left behind")
             return 1
