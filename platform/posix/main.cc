@@ -6,7 +6,6 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,21 +27,16 @@
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
+#include "platform/posix/terminal_size.h"
 
 namespace {
 
 // False, after saying so on stderr, for a terminal too small for the
-// screen. A terminal that does not tell its size is given the benefit of
-// the doubt.
+// screen.
 bool TerminalIsLargeEnough(int fd) {
-  winsize size = {};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return true;
-  if (size.ws_col == 0 || size.ws_row == 0) return true;
-  if (size.ws_col >= morvelin::kNeededColumns &&
-      size.ws_row >= morvelin::kNeededRows) {
-    return true;
-  }
-  std::fputs(morvelin::TooSmallLine(size.ws_col, size.ws_row).c_str(), stderr);
+  morvelin::TerminalSize size;
+  if (morvelin::LargeEnough(fd, &size)) return true;
+  std::fputs(morvelin::TooSmallLine(size.columns, size.rows).c_str(), stderr);
   return false;
 }
 

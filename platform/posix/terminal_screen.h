@@ -6,7 +6,9 @@
 
 #include "console/screen.h"
 #include "platform/common/charset.h"
+#include "platform/posix/cursor_motion.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/terminal_size.h"
 
 namespace morvelin {
 
@@ -132,23 +134,14 @@ class TerminalScreen final : public Screen {
   };
   static constexpr Attribute kDefaultAttribute = 0xFF;
 
-  // The scrolling margins: unknown after a child, the whole terminal's, or
-  // a scroll region the screen set (kept while the program waits, reset
-  // before a child runs and at the end).
-  enum class Margins : uint8_t { kUnknown, kWhole, kRegion };
-
   // The composed bytes in one write, with the cursor's look set at its end
   // (a hidden cursor only `before_wait`) or, for a cursor query, as it is.
   enum class Look : uint8_t { kSet, kAsItIs };
   void Write(Look look, bool before_wait);
   void Repaint();
   void RepaintRow(unsigned row);
-  void WaitWhileTooSmall();
   void AppendGlyphs(const uint8_t* glyphs, unsigned count);
   void MoveTo(unsigned row, unsigned column);
-  std::string ShortestMove(bool known, unsigned from_row, unsigned from_column,
-                           Margins margins, unsigned row,
-                           unsigned column) const;
   void SetMarginsAndMoveTo(Margins margins, unsigned top, unsigned bottom,
                            unsigned row, unsigned column);
   void UseColours(Attribute attribute);
@@ -185,19 +178,16 @@ class TerminalScreen final : public Screen {
   bool rendition_known_ = false;
   int foreground_ = kDefaultColour;
   int background_ = kDefaultColour;
-  Margins margins_ = Margins::kUnknown;
-  unsigned region_top_ = 0;
-  unsigned region_bottom_ = 0;
-  // The terminal's output processing passes CR on as it is (no OCRNL, no
-  // ONOCR), so CR and CR LF move the cursor exactly.
-  bool line_moves_exact_ = false;
+  // The margins (a region the screen set stays while the program waits,
+  // and is reset before a child runs and at the end), and whether CR is
+  // exact.
+  MoveRules moves_;
   // The terminal is exactly as wide as the screen.
   bool exactly_80_columns_ = false;
   // The terminal's size at the last look (0 where it does not tell): a
   // resize while a child runs signals the child's process group, not the
   // program, so after a child the size itself is compared.
-  unsigned known_columns_ = 0;
-  unsigned known_rows_ = 0;
+  TerminalSize known_size_;
   bool shape_known_ = false;
   CursorShape shape_ = CursorShape::kUnderline;
   bool visibility_known_ = false;
