@@ -40,6 +40,21 @@ class StreamKeyboard : public Keyboard {
   size_t block_next_ = 0;
 };
 
+// The StreamKeyboard of a backend: `read_block` reads the blocks from `input`.
+template <typename Input, BlockRead (*read_block)(Input input, uint8_t* block,
+                                                  size_t size, size_t* count)>
+class StreamKeyboardOn final : public StreamKeyboard {
+ public:
+  explicit StreamKeyboardOn(Input input) : input_(input) {}
+
+ private:
+  BlockRead ReadBlock(uint8_t* block, size_t size, size_t* count) override {
+    return read_block(input_, block, size, count);
+  }
+
+  Input input_;
+};
+
 }  // namespace morvelin
 
 #endif  // MORVELIN_PLATFORM_COMMON_STREAM_KEYBOARD_H_

@@ -157,10 +157,10 @@ void TerminalKeyboard::DropTypeAhead() {
   input_.DropTypeAhead();
 }
 
-BlockRead RedirectedKeyboard::ReadBlock(uint8_t* block, size_t size,
-                                        size_t* count) {
+BlockRead ReadRedirectedBlock(int fd, uint8_t* block, size_t size,
+                              size_t* count) {
   if (TakeInterrupt()) return BlockRead::kBreak;
-  switch (ReadInput(fd_, -1, block, size, count)) {
+  switch (ReadInput(fd, -1, block, size, count)) {
     case InputStatus::kData:
       return BlockRead::kData;
     case InputStatus::kTimeout:

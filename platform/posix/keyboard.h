@@ -105,15 +105,9 @@ class TerminalKeyboard final : public Keyboard {
 
 // Redirected input, read through ReadInput. A SIGINT while waiting counts
 // as Break.
-class RedirectedKeyboard final : public StreamKeyboard {
- public:
-  explicit RedirectedKeyboard(int fd) : fd_(fd) {}
-
- private:
-  BlockRead ReadBlock(uint8_t* block, size_t size, size_t* count) override;
-
-  int fd_;
-};
+BlockRead ReadRedirectedBlock(int fd, uint8_t* block, size_t size,
+                              size_t* count);
+using RedirectedKeyboard = StreamKeyboardOn<int, ReadRedirectedBlock>;
 
 }  // namespace morvelin
 

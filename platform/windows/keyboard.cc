@@ -100,12 +100,12 @@ void ConsoleKeyboard::DropTypeAhead() {
   state_ = KeyRecordState();
 }
 
-BlockRead RedirectedKeyboard::ReadBlock(uint8_t* block, size_t size,
-                                        size_t* count) {
+BlockRead ReadRedirectedBlock(HANDLE input, uint8_t* block, size_t size,
+                              size_t* count) {
   if (TakeCtrlBreak()) return BlockRead::kBreak;
-  if (BreakBeforePipeHasInput(input_)) return BlockRead::kAgain;
+  if (BreakBeforePipeHasInput(input)) return BlockRead::kAgain;
   DWORD read = 0;
-  if (ReadFile(input_, block, static_cast<DWORD>(size), &read, nullptr) &&
+  if (ReadFile(input, block, static_cast<DWORD>(size), &read, nullptr) &&
       read > 0) {
     *count = read;
     return BlockRead::kData;
@@ -114,7 +114,7 @@ BlockRead RedirectedKeyboard::ReadBlock(uint8_t* block, size_t size,
   // bytes, as if the input had ended; the signal says which it was.
   DWORD mode = 0;
   HANDLE event = CtrlBreakEvent();
-  if (event != nullptr && GetConsoleMode(input_, &mode) &&
+  if (event != nullptr && GetConsoleMode(input, &mode) &&
       WaitForSingleObject(event, kBreakSignalWaitMs) == WAIT_OBJECT_0) {
     return BlockRead::kAgain;
   }

@@ -47,15 +47,9 @@ class ConsoleKeyboard final : public Keyboard {
 // Redirected input, read with ReadFile; LF or CR LF ends a line. A Ctrl-C
 // is Break at once while a pipe or the console is waited on, else at the
 // next read.
-class RedirectedKeyboard final : public StreamKeyboard {
- public:
-  explicit RedirectedKeyboard(HANDLE input) : input_(input) {}
-
- private:
-  BlockRead ReadBlock(uint8_t* block, size_t size, size_t* count) override;
-
-  HANDLE input_;
-};
+BlockRead ReadRedirectedBlock(HANDLE input, uint8_t* block, size_t size,
+                              size_t* count);
+using RedirectedKeyboard = StreamKeyboardOn<HANDLE, ReadRedirectedBlock>;
 
 }  // namespace morvelin
 
