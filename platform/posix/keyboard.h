@@ -15,8 +15,8 @@ namespace morvelin {
 class TerminalScreen;
 
 // The only code that reads standard input: the terminal in raw mode
-// (TerminalInput, read by the TerminalKeyboard and by the screen's cursor
-// query) and redirected input (RedirectedKeyboard). Both wait through
+// (TerminalInput, read by the TerminalKeyboard and by the cursor query,
+// cursor_query.h) and redirected input (RedirectedKeyboard). Both wait through
 // WaitForInput, where a SIGINT gets through (signals.h), and read through
 // the same loop. The bytes become keys in key_decoding.h.
 
@@ -25,7 +25,8 @@ class TerminalScreen;
 // time is up, -1 with errno EINTR when a signal came (look at the flag).
 int WaitForInput(int fd, int timeout_ms);
 
-// For tests: called inside WaitForInput just before it waits.
+// For tests: called inside WaitForInput just before it waits, the moment
+// a signal must come to show that the wait still lets it through.
 void SetBeforeWaitHook(void (*hook)());
 
 // What one wait and read of an input brought.
