@@ -5,6 +5,11 @@
 
 #include <cstdio>
 
+// Both come from the build: the project's version, and what it was built
+// from and with.
+#ifndef MORVELIN_VERSION
+#define MORVELIN_VERSION "unknown version"
+#endif
 #ifndef MORVELIN_BUILD_ID
 #define MORVELIN_BUILD_ID "unknown build"
 #endif
@@ -31,7 +36,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string VersionLine() {
-  return std::string("morvelin 2.5 (") + MORVELIN_BUILD_ID + ")\n";
+  return std::string("morvelin " MORVELIN_VERSION " (") + MORVELIN_BUILD_ID +
+         ")\n";
 }
 
 std::string UsageErrorLine(const char* argument) {

@@ -34,7 +34,8 @@ constexpr int kExitUsage = 2;  // an argument it does not know
 
 // The usage text for --help, ending in a line end. Each backend has its own.
 const char* HelpText();
-// "morvelin 2.5" and the build's identity on one line, with its line end.
+// "morvelin", the version and the build's identity on one line, with its line
+// end.
 std::string VersionLine();
 // The one line for stderr that names an unknown argument and points at
 // --help, with its line end.

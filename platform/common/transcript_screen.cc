@@ -58,6 +58,13 @@ void TranscriptScreen::Finish() {
   Flush();
 }
 
+void TranscriptScreen::TypedLineShownElsewhere(uint16_t glyphs,
+                                               bool ended_by_enter) {
+  EmitCells();
+  typed_glyphs_left_out_ = glyphs;
+  typed_line_end_left_out_ = ended_by_enter;
+}
+
 void TranscriptScreen::GoToRow(int row) {
   if (row > line_row_) {
     EndLine();
@@ -70,7 +77,11 @@ void TranscriptScreen::GoToRow(int row) {
 
 void TranscriptScreen::EndLine() {
   EmitCells();
-  out_.push_back('\n');
+  // A typed line that wraps is one line on the terminal that showed it, and
+  // that terminal has ended it already.
+  const bool typed_line_wraps = typed_glyphs_left_out_ > 0;
+  if (!typed_line_wraps && !typed_line_end_left_out_) out_.push_back('\n');
+  if (!typed_line_wraps) typed_line_end_left_out_ = false;
   cells_.clear();
   emitted_ = 0;
 }
@@ -78,6 +89,10 @@ void TranscriptScreen::EndLine() {
 void TranscriptScreen::EmitCells() {
   char utf8[3];
   for (; emitted_ < cells_.size(); ++emitted_) {
+    if (typed_glyphs_left_out_ > 0) {
+      --typed_glyphs_left_out_;
+      continue;
+    }
     out_.append(utf8,
                 AppendGlyphUtf8(static_cast<uint8_t>(cells_[emitted_]), utf8));
   }

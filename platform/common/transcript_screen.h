@@ -35,6 +35,10 @@ class TranscriptScreen final : public Screen {
   // The program's end: a line still open (after "*Break*", say) is ended,
   // so the transcript ends with a line end, and everything goes out.
   void Finish();
+  // For a transcript on a terminal that has shown a typed line itself (its
+  // own echo, in line mode): the next `glyphs` glyphs drawn are that line and
+  // are left out, and so is the line end after them when Enter ended it.
+  void TypedLineShownElsewhere(uint16_t glyphs, bool ended_by_enter);
   // The errno of the first write that failed (a full disk, say), or 0. The
   // transcript ends there: nothing after a gap is written.
   int WriteError() const { return write_error_; }
@@ -55,6 +59,8 @@ class TranscriptScreen final : public Screen {
   size_t emitted_ = 0;
   std::string out_;
   int write_error_ = 0;
+  uint16_t typed_glyphs_left_out_ = 0;
+  bool typed_line_end_left_out_ = false;
 };
 
 }  // namespace morvelin

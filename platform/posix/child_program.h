@@ -10,7 +10,8 @@ class PosixFileSystem;
 
 // Runs a script through the program the environment's first "COMSPEC="
 // entry names, as `program /C script`. Without COMSPEC the script itself is
-// run, found as reader_lookup.h says; a script without "#!" is run by
+// run, found on PATH, beside the program or in its ../libexec/morvelin
+// (reader_lookup.h); a script without "#!" is run by
 // /bin/sh. No script anywhere is no failure: nothing runs, and an end-of-run
 // note says so. The child runs as a job of the terminal (job_control.h), in
 // the settings the program found it in except that typed keys are not

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <string.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "platform/common/options.h"
 #include "platform/common/transcript_screen.h"
 #include "platform/posix/child_program.h"
+#include "platform/posix/echoed_lines_keyboard.h"
 #include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/files.h"
 #include "platform/posix/job_control.h"
@@ -45,6 +47,15 @@ bool TerminalIsLargeEnough(int fd) {
 morvelin::CharacterSet CharacterSetOfLocale() {
   if (setlocale(LC_CTYPE, "") == nullptr) return morvelin::CharacterSet::kAscii;
   return morvelin::CharacterSetNamed(nl_langinfo(CODESET));
+}
+
+// Whether a transcript goes to the terminal that the typed lines come from,
+// which shows them as they are typed.
+bool TranscriptMeetsItsOwnEcho(bool output_on_terminal) {
+  if (output_on_terminal || isatty(STDOUT_FILENO) != 1) return false;
+  termios settings = {};
+  return tcgetattr(STDIN_FILENO, &settings) == 0 &&
+         (settings.c_lflag & ECHO) != 0;
 }
 
 // Without its signal handlers the program could not put the terminal back
@@ -124,9 +135,14 @@ int main(int argc, char** argv) {
   morvelin::Screen& screen =
       output_on_terminal ? static_cast<morvelin::Screen&>(terminal_screen)
                          : static_cast<morvelin::Screen&>(transcript_screen);
+  // A dumb terminal shows the lines typed on it itself: the transcript it
+  // gets leaves them out.
+  morvelin::EchoedLinesKeyboard echoed_lines(redirected_keyboard,
+                                             transcript_screen);
   morvelin::Keyboard& keyboard =
-      settings != nullptr
-          ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
+      settings != nullptr ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
+      : TranscriptMeetsItsOwnEcho(output_on_terminal)
+          ? static_cast<morvelin::Keyboard&>(echoed_lines)
           : static_cast<morvelin::Keyboard&>(redirected_keyboard);
   // A reader named by COMSPEC is not ours: its notes are not either.
   const bool own_reader = morvelin::FindComspec(environ) == nullptr;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 namespace morvelin {
 namespace {
 
@@ -73,10 +75,21 @@ bool FindReaderScript(const char* name, const char* path_variable,
       entry = end + 1;
     }
   }
-  if (program_directory_in != nullptr && program_directory_in[0] != '\0') {
-    std::string candidate = program_directory_in;
-    candidate += '/';
-    candidate += name;
+  if (program_directory_in == nullptr || program_directory_in[0] == '\0') {
+    return false;
+  }
+  // Beside the program, as in the build; then where an installation keeps
+  // its helper programs, ../libexec/morvelin from the program's directory.
+  // The parent is taken by name, which is its real one: the program's
+  // directory has no symbolic link in it.
+  const std::string beside = program_directory_in;
+  std::string parent = DirectoryOf(beside);
+  if (parent == "/") parent.clear();
+  const std::string libexec = beside[0] == '/'
+                                  ? parent + "/libexec/morvelin"
+                                  : beside + "/../libexec/morvelin";
+  for (const std::string& directory : {beside, libexec}) {
+    const std::string candidate = directory + '/' + name;
     if (IsExecutableFile(candidate)) {
       *found = candidate;
       return true;

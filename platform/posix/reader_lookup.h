@@ -8,8 +8,9 @@ namespace morvelin {
 // Where the script `name` is run from without COMSPEC: the first
 // executable regular file of that name in a directory of `path_variable`
 // (a PATH value; null or empty: none), else in `program_directory` (null or
-// empty: none). Empty and relative PATH entries are skipped: the current
-// directory is never searched. False if there is none.
+// empty: none), else in ../libexec/morvelin from it, where an installed
+// package keeps it. Empty and relative PATH entries are skipped: the
+// current directory is never searched. False if there is none.
 bool FindReaderScript(const char* name, const char* path_variable,
                       const char* program_directory, std::string* found);
 

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "dialogue/driver.h"
 #include "gtest/gtest.h"
+#include "platform/posix/echoed_lines_keyboard.h"
 #include "platform/posix/files.h"
 #include "platform/posix/keyboard.h"
 #include "tests/posix/temp_dir.h"
@@ -117,7 +118,9 @@ class SilentInterpreter : public CommandInterpreter {
   int runs = 0;
 };
 
-std::string TranscriptOf(const std::string& input) {
+// With `echoed`, the lines come from a terminal that has shown them as they
+// were typed, as on a dumb terminal.
+std::string TranscriptOf(const std::string& input, bool echoed = false) {
   TempDir dir;
   WriteFile(dir.Path("input"), input);
   const int in = open(dir.Path("input").c_str(), O_RDONLY);
@@ -127,7 +130,10 @@ std::string TranscriptOf(const std::string& input) {
   EXPECT_GE(out, 0);
   {
     TranscriptScreen screen(out);
-    RedirectedKeyboard keyboard(in);
+    RedirectedKeyboard lines(in);
+    EchoedLinesKeyboard echoed_lines(lines, screen);
+    Keyboard& keyboard = echoed ? static_cast<Keyboard&>(echoed_lines)
+                                : static_cast<Keyboard&>(lines);
     PosixFileSystem files;
     SilentInterpreter interpreter;
     Console console(screen, keyboard);
@@ -185,6 +191,40 @@ TEST(TranscriptDialogueTest, LongPhraseWrapsAndTheEndOfInputIsFatal) {
                 "\n"
                 "\n"
                 ":-) \n"
+                "Input past end of file in line 0 of module MORVELIN at "
+                "address 0D4E:0312\n");
+}
+
+// On a terminal that shows typed lines itself, each typed line and the line
+// end after it are left out, however long the line and wherever it ends:
+// the terminal's echo and the transcript together show every line once.
+TEST(TranscriptDialogueTest, LinesTheTerminalShowedAreLeftOut) {
+  const std::string wraps = Repeat("abcdefghij", 9);  // 90 characters
+  const std::string fills_the_row = Repeat("x", 76);
+  const std::string too_long = Repeat("y", 300);
+  struct Case {
+    std::string typed;
+    std::string echo;  // the rows after the prompt
+  };
+  const Case cases[] = {
+      {"Hello there", "(-: EREHT OLLEH\n"},
+      {"", "(-: \n"},
+      {wraps, "(-: \n" + Repeat("JIHGFEDCBA", 8) + "\n" +
+                  Repeat("JIHGFEDCBA", 9).substr(80) + "\n"},
+      {fills_the_row, "(-: " + Repeat("X", 76) + "\n"},
+      {too_long,
+       "(-: \n" + Repeat(Repeat("Y", 80) + "\n", 3) + Repeat("Y", 15) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.substr(0, 20));
+    EXPECT_EQ(TranscriptOf(c.typed + "\ni quit\n", /*echoed=*/true),
+              kBox + kWelcome + "\n:-) " + c.echo + "\n:-) " + kBox + "\n");
+  }
+}
+
+TEST(TranscriptDialogueTest, AnEchoedLineCutOffByTheEndOfInputKeepsTheEnd) {
+  EXPECT_EQ(TranscriptOf("abc", /*echoed=*/true),
+            kBox + kWelcome + "\n:-) (-: CBA\n\n:-) \n" +
                 "Input past end of file in line 0 of module MORVELIN at "
                 "address 0D4E:0312\n");
 }

@@ -24,7 +24,12 @@ class TermNamesTest(WorkspaceTestCase):
         term.press("BSpace")
         term.type(" there")
         term.press("Enter")
-        term.wait_for_text(ECHO + "EREHT OLLEH")
+        screen = term.wait_for_text(ECHO + "EREHT OLLEH")
+        # The terminal showed the typed line; the transcript does not show
+        # it again.
+        rows = [screen.text(r).rstrip() for r in range(1, 26)]
+        echo_row = rows.index(ECHO + "EREHT OLLEH")
+        self.assertEqual(rows[echo_row - 1], PROMPT + "Hello there")
         term.type("i quit")
         term.press("Enter")
         self.assertEqual(term.wait_status(), 0)
