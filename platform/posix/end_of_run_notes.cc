@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "platform/common/reader_note_lines.h"
 #include "platform/common/write_all.h"
+#include "platform/posix/terminal_size.h"
 
 namespace morvelin {
 namespace {
@@ -230,9 +230,9 @@ size_t WrapPoint(const char* text, size_t length, size_t room, size_t* next) {
 }
 
 unsigned ColumnsOf(int fd) {
-  winsize size = {};
-  if (isatty(fd) == 1 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    return size.ws_col;
+  TerminalSize size;
+  if (isatty(fd) == 1 && ReadTerminalSize(fd, &size) && size.columns > 0) {
+    return size.columns;
   }
   return kDefaultColumns;
 }

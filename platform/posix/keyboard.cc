@@ -157,30 +157,19 @@ void TerminalKeyboard::DropTypeAhead() {
   input_.DropTypeAhead();
 }
 
-Key StreamKeyboard::ReadKey() {
-  for (;;) {
-    Key key{};
-    if (decoder_.TakeKey(&key)) return key;
-    if (block_next_ < block_length_) {
-      decoder_.Feed(block_[block_next_++]);
-      continue;
-    }
-    if (TakeInterrupt()) return PlainKey(KeyCode::kBreak);
-    size_t count = 0;
-    switch (ReadInput(fd_, -1, block_, sizeof block_, &count)) {
-      case InputStatus::kData:
-        block_length_ = count;
-        block_next_ = 0;
-        break;
-      case InputStatus::kTimeout:
-      case InputStatus::kInterrupted:
-        break;
-      case InputStatus::kEnded:
-        // A read error ends the input just as its end does.
-        decoder_.Finish();
-        break;
-    }
+BlockRead ReadRedirectedBlock(int fd, uint8_t* block, size_t size,
+                              size_t* count) {
+  if (TakeInterrupt()) return BlockRead::kBreak;
+  switch (ReadInput(fd, -1, block, size, count)) {
+    case InputStatus::kData:
+      return BlockRead::kData;
+    case InputStatus::kTimeout:
+    case InputStatus::kInterrupted:
+      return BlockRead::kAgain;
+    case InputStatus::kEnded:
+      break;
   }
+  return BlockRead::kEnded;
 }
 
 }  // namespace morvelin

@@ -8,14 +8,15 @@
 
 #include "console/keyboard.h"
 #include "platform/common/key_decoding.h"
+#include "platform/common/stream_keyboard.h"
 
 namespace morvelin {
 
 class TerminalScreen;
 
 // The only code that reads standard input: the terminal in raw mode
-// (TerminalInput, read by the TerminalKeyboard and by the screen's cursor
-// query) and redirected input (StreamKeyboard). Both wait through
+// (TerminalInput, read by the TerminalKeyboard and by the cursor query,
+// cursor_query.h) and redirected input (RedirectedKeyboard). Both wait through
 // WaitForInput, where a SIGINT gets through (signals.h), and read through
 // the same loop. The bytes become keys in key_decoding.h.
 
@@ -24,7 +25,8 @@ class TerminalScreen;
 // time is up, -1 with errno EINTR when a signal came (look at the flag).
 int WaitForInput(int fd, int timeout_ms);
 
-// For tests: called inside WaitForInput just before it waits.
+// For tests: called inside WaitForInput just before it waits, the moment
+// a signal must come to show that the wait still lets it through.
 void SetBeforeWaitHook(void (*hook)());
 
 // What one wait and read of an input brought.
@@ -102,25 +104,11 @@ class TerminalKeyboard final : public Keyboard {
   bool ended_ = false;
 };
 
-// Redirected input (a file, a pipe, or a terminal in its own line mode when
-// the output is not the terminal): read as it comes, in blocks. A SIGINT
-// while waiting counts as Break.
-class StreamKeyboard final : public Keyboard {
- public:
-  explicit StreamKeyboard(int fd) : fd_(fd) {}
-
-  bool IsConsole() override { return false; }
-  Key ReadKey() override;
-  // Nothing is typed ahead on redirected input; the lines stay in order.
-  void DropTypeAhead() override {}
-
- private:
-  int fd_;
-  StreamKeyDecoder decoder_;
-  uint8_t block_[512] = {};
-  size_t block_length_ = 0;
-  size_t block_next_ = 0;
-};
+// Redirected input, read through ReadInput. A SIGINT while waiting counts
+// as Break.
+BlockRead ReadRedirectedBlock(int fd, uint8_t* block, size_t size,
+                              size_t* count);
+using RedirectedKeyboard = StreamKeyboardOn<int, ReadRedirectedBlock>;
 
 }  // namespace morvelin
 

@@ -6,7 +6,6 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,25 +23,22 @@
 #include "platform/posix/echoed_lines_keyboard.h"
 #include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/files.h"
+#include "platform/posix/job_control.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/reader_lookup.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
+#include "platform/posix/terminal_size.h"
 
 namespace {
 
 // False, after saying so on stderr, for a terminal too small for the
-// screen. A terminal that does not tell its size is given the benefit of
-// the doubt.
+// screen.
 bool TerminalIsLargeEnough(int fd) {
-  winsize size = {};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return true;
-  if (size.ws_col == 0 || size.ws_row == 0) return true;
-  if (size.ws_col >= morvelin::kNeededColumns &&
-      size.ws_row >= morvelin::kNeededRows) {
-    return true;
-  }
-  std::fputs(morvelin::TooSmallLine(size.ws_col, size.ws_row).c_str(), stderr);
+  morvelin::TerminalSize size;
+  if (morvelin::LargeEnough(fd, &size)) return true;
+  std::fputs(morvelin::TooSmallLine(size.columns, size.rows).c_str(), stderr);
   return false;
 }
 
@@ -101,6 +97,10 @@ int main(int argc, char** argv) {
 
   const bool input_on_terminal = isatty(STDIN_FILENO) == 1;
   if (output_on_terminal && !TerminalIsLargeEnough(STDOUT_FILENO)) return 1;
+  // The handlers reach a running reader and the speech file through these.
+  morvelin::SetSignalHooks(
+      {morvelin::PassInterruptToReader, morvelin::StopReaderForProgram,
+       morvelin::EndReaderBeforeExit, morvelin::RemoveLeftoverFile});
   if (!morvelin::InstallInterruptFlag()) return RefuseWithoutSignals();
 
   // Keys come from the terminal in raw mode only when the screen is the
@@ -131,19 +131,19 @@ int main(int argc, char** argv) {
   morvelin::TranscriptScreen transcript_screen(STDOUT_FILENO);
   morvelin::TerminalKeyboard terminal_keyboard(input, &terminal_screen,
                                                look.characters);
-  morvelin::StreamKeyboard stream_keyboard(STDIN_FILENO);
+  morvelin::RedirectedKeyboard redirected_keyboard(STDIN_FILENO);
   morvelin::Screen& screen =
       output_on_terminal ? static_cast<morvelin::Screen&>(terminal_screen)
                          : static_cast<morvelin::Screen&>(transcript_screen);
   // A dumb terminal shows the lines typed on it itself: the transcript it
   // gets leaves them out.
-  morvelin::EchoedLinesKeyboard echoed_lines(stream_keyboard,
+  morvelin::EchoedLinesKeyboard echoed_lines(redirected_keyboard,
                                              transcript_screen);
   morvelin::Keyboard& keyboard =
       settings != nullptr ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
       : TranscriptMeetsItsOwnEcho(output_on_terminal)
           ? static_cast<morvelin::Keyboard&>(echoed_lines)
-          : static_cast<morvelin::Keyboard&>(stream_keyboard);
+          : static_cast<morvelin::Keyboard&>(redirected_keyboard);
   // A reader named by COMSPEC is not ours: its notes are not either.
   const bool own_reader = morvelin::FindComspec(environ) == nullptr;
   if (own_reader) {
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     morvelin::ForgoRunNoteFile();
   }
   morvelin::PosixFileSystem files(settings);
-  morvelin::PosixCommandInterpreter interpreter(settings, &files);
+  morvelin::ChildProgram interpreter(settings, &files);
   morvelin::Console console(screen, keyboard);
 
   int exit_code = morvelin::RunDialogue(console, files, interpreter);

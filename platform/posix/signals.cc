@@ -8,12 +8,12 @@
 #include <string>
 
 #include "platform/common/write_all.h"
-#include "platform/posix/child_program.h"
-#include "platform/posix/files.h"
 #include "platform/posix/vt.h"
 
 namespace morvelin {
 namespace {
+
+SignalHooks hooks = {};
 
 // Break from outside.
 volatile sig_atomic_t interrupted = 0;
@@ -25,7 +25,7 @@ sigset_t handled_signals;
 
 // While a reader runs, a SIGINT is meant for it, as a Ctrl-C typed then is.
 void OnInterrupt(int) {
-  if (PassInterruptToReader()) return;
+  if (hooks.pass_interrupt != nullptr && hooks.pass_interrupt()) return;
   interrupted = 1;
 }
 
@@ -81,7 +81,7 @@ void RestoreSettingsAndLook() {
 
 void RestoreFromAnywhere() {
   RestoreSettingsAndLook();
-  RemoveLeftoverFile();
+  if (hooks.remove_leftover_file != nullptr) hooks.remove_leftover_file();
 }
 
 void LetEndingSignalsThrough(sigset_t* mask);
@@ -121,7 +121,7 @@ void OnStop(int) {
   const int saved_errno = errno;
   // The reader is stopped too; the program follows it as if the terminal
   // had stopped them both, once its wait sees the reader stop.
-  if (StopReaderForProgram()) {
+  if (hooks.stop_reader != nullptr && hooks.stop_reader()) {
     errno = saved_errno;
     return;
   }
@@ -166,7 +166,7 @@ void OnContinue(int) {
 void OnFatalSignal(int signal_number) {
   const int saved_errno = errno;
   // A reader still running ends first, and gives the terminal back.
-  EndReaderBeforeExit(signal_number);
+  if (hooks.end_reader != nullptr) hooks.end_reader(signal_number);
   RestoreFromAnywhere();
   // The signal is blocked while this runs; once the handler returns it is
   // delivered again with the default action, which ends the program (a
@@ -222,6 +222,8 @@ bool IsIgnored(int signal_number) {
 
 }  // namespace
 
+void SetSignalHooks(const SignalHooks& set) { hooks = set; }
+
 bool InstallInterruptFlag() {
   if (interrupt_flag_installed) return true;
   sigset_t blocked;
@@ -249,8 +251,6 @@ bool TakeInterrupt() {
   interrupted = 0;
   return true;
 }
-
-void ClearInterrupt() { interrupted = 0; }
 
 void DiscardPendingInterrupt() { DiscardPending(SIGINT); }
 

@@ -91,12 +91,6 @@ unsigned AppendTrueColour(unsigned* parameters, unsigned count, bool background,
   return count;
 }
 
-void AppendColours(std::string* out, Attribute attribute) {
-  const unsigned parameters[] = {SgrForeground(attribute & 0x0F),
-                                 SgrBackground((attribute >> 4) & 0x07)};
-  AppendSgr(out, parameters, 2);
-}
-
 void AppendDefaultColours(std::string* out) { out->append("\x1b[0m"); }
 
 void AppendScrollRegion(std::string* out, unsigned top, unsigned bottom) {

@@ -36,8 +36,6 @@ void AppendSgr(std::string* out, const unsigned* parameters, unsigned count);
 // `parameters` (five each); returns the new count.
 unsigned AppendTrueColour(unsigned* parameters, unsigned count, bool background,
                           uint8_t pc_colour);
-// SGR for a PC attribute: foreground and background.
-void AppendColours(std::string* out, Attribute attribute);
 // SGR 0: the terminal's default colours and no other rendition.
 void AppendDefaultColours(std::string* out);
 // DECSTBM: scrolling confined to rows top..bottom (moves the cursor home).

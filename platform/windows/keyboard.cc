@@ -100,34 +100,25 @@ void ConsoleKeyboard::DropTypeAhead() {
   state_ = KeyRecordState();
 }
 
-Key RedirectedKeyboard::ReadKey() {
-  for (;;) {
-    Key key{};
-    if (decoder_.TakeKey(&key)) return key;
-    if (block_next_ < block_length_) {
-      decoder_.Feed(block_[block_next_++]);
-      continue;
-    }
-    if (TakeCtrlBreak()) return PlainKey(KeyCode::kBreak);
-    if (BreakBeforePipeHasInput(input_)) continue;
-    DWORD count = 0;
-    const BOOL ok = ReadFile(input_, block_, sizeof block_, &count, nullptr);
-    if (ok && count > 0) {
-      block_length_ = count;
-      block_next_ = 0;
-      continue;
-    }
-    // The console in line mode ends a read that Ctrl-C broke off with no
-    // bytes, as if the input had ended; the signal says which it was.
-    DWORD mode = 0;
-    HANDLE event = CtrlBreakEvent();
-    if (event != nullptr && GetConsoleMode(input_, &mode) &&
-        WaitForSingleObject(event, kBreakSignalWaitMs) == WAIT_OBJECT_0) {
-      continue;
-    }
-    // A read error ends the input just as its end does.
-    decoder_.Finish();
+BlockRead ReadRedirectedBlock(HANDLE input, uint8_t* block, size_t size,
+                              size_t* count) {
+  if (TakeCtrlBreak()) return BlockRead::kBreak;
+  if (BreakBeforePipeHasInput(input)) return BlockRead::kAgain;
+  DWORD read = 0;
+  if (ReadFile(input, block, static_cast<DWORD>(size), &read, nullptr) &&
+      read > 0) {
+    *count = read;
+    return BlockRead::kData;
   }
+  // The console in line mode ends a read that Ctrl-C broke off with no
+  // bytes, as if the input had ended; the signal says which it was.
+  DWORD mode = 0;
+  HANDLE event = CtrlBreakEvent();
+  if (event != nullptr && GetConsoleMode(input, &mode) &&
+      WaitForSingleObject(event, kBreakSignalWaitMs) == WAIT_OBJECT_0) {
+    return BlockRead::kAgain;
+  }
+  return BlockRead::kEnded;
 }
 
 }  // namespace morvelin

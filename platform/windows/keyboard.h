@@ -3,10 +3,12 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "console/keyboard.h"
 #include "platform/common/key_decoding.h"
+#include "platform/common/stream_keyboard.h"
 #include "platform/windows/key_records.h"
 
 namespace morvelin {
@@ -42,26 +44,12 @@ class ConsoleKeyboard final : public Keyboard {
   WORD repeats_left_ = 0;
 };
 
-// Redirected input (a file, a pipe, or the console in its own line mode
-// when the output is not the console): read as it comes, in blocks; LF or
-// CR LF ends a line. A Ctrl-C is Break at once while a pipe or the
-// console is waited on, else at the next read.
-class RedirectedKeyboard final : public Keyboard {
- public:
-  explicit RedirectedKeyboard(HANDLE input) : input_(input) {}
-
-  bool IsConsole() override { return false; }
-  Key ReadKey() override;
-  // Nothing is typed ahead on redirected input; the lines stay in order.
-  void DropTypeAhead() override {}
-
- private:
-  HANDLE input_;
-  StreamKeyDecoder decoder_;
-  uint8_t block_[512] = {};
-  DWORD block_length_ = 0;
-  DWORD block_next_ = 0;
-};
+// Redirected input, read with ReadFile; LF or CR LF ends a line. A Ctrl-C
+// is Break at once while a pipe or the console is waited on, else at the
+// next read.
+BlockRead ReadRedirectedBlock(HANDLE input, uint8_t* block, size_t size,
+                              size_t* count);
+using RedirectedKeyboard = StreamKeyboardOn<HANDLE, ReadRedirectedBlock>;
 
 }  // namespace morvelin
 

@@ -130,7 +130,7 @@ std::string TranscriptOf(const std::string& input, bool echoed = false) {
   EXPECT_GE(out, 0);
   {
     TranscriptScreen screen(out);
-    StreamKeyboard lines(in);
+    RedirectedKeyboard lines(in);
     EchoedLinesKeyboard echoed_lines(lines, screen);
     Keyboard& keyboard = echoed ? static_cast<Keyboard&>(echoed_lines)
                                 : static_cast<Keyboard&>(lines);

@@ -47,7 +47,7 @@ const char kRecorder[] =
     "printf '%s' \"$MORVELIN_TEST_MARK\" > mark.txt\n"
     "grep SigIgn /proc/$$/status > ignored.txt 2>/dev/null || true\n";
 
-class PosixCommandInterpreterTest : public ::testing::Test {
+class ChildProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* comspec = getenv("COMSPEC");
@@ -68,13 +68,13 @@ class PosixCommandInterpreterTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PosixCommandInterpreter interpreter_{nullptr};
+  ChildProgram interpreter_{nullptr};
   std::string saved_comspec_;
   bool had_comspec_ = false;
   std::string saved_path_;
 };
 
-TEST_F(PosixCommandInterpreterTest, ComspecGetsSlashCAndTheScript) {
+TEST_F(ChildProgramTest, ComspecGetsSlashCAndTheScript) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   ASSERT_EQ(setenv("MORVELIN_TEST_MARK", "inherited", 1), 0);
   WriteFile("MORVELIN.TMP", "EREHT OLLEH\r\n");
@@ -84,7 +84,7 @@ TEST_F(PosixCommandInterpreterTest, ComspecGetsSlashCAndTheScript) {
   EXPECT_EQ(ReadFile("mark.txt"), "inherited");
 }
 
-TEST_F(PosixCommandInterpreterTest, ChildStartsWithInterruptsNotIgnored) {
+TEST_F(ChildProgramTest, ChildStartsWithInterruptsNotIgnored) {
   if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc";
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   struct sigaction before = {};
@@ -103,14 +103,14 @@ TEST_F(PosixCommandInterpreterTest, ChildStartsWithInterruptsNotIgnored) {
 
 // The program ignores SIGXFSZ (a file-size limit is a failed write); the
 // child gets the default action back, and any other signal as found.
-TEST_F(PosixCommandInterpreterTest, ChildGetsFileSizeSignalBackAsFound) {
+TEST_F(ChildProgramTest, ChildGetsFileSizeSignalBackAsFound) {
   if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc";
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   const pid_t program = fork();
   if (program == 0) {
     signal(SIGUSR2, SIG_IGN);
     if (!InstallInterruptFlag() || !InstallFatalSignalHandlers()) _exit(2);
-    PosixCommandInterpreter interpreter(nullptr);
+    ChildProgram interpreter(nullptr);
     _exit(interpreter.RunScript("READTEMP.BAT") == Failure::kNone ? 0 : 1);
   }
   int status = 0;
@@ -124,13 +124,13 @@ TEST_F(PosixCommandInterpreterTest, ChildGetsFileSizeSignalBackAsFound) {
   EXPECT_NE(mask & (1ull << (SIGUSR2 - 1)), 0u);
 }
 
-TEST_F(PosixCommandInterpreterTest, InterruptsAreBlockedForTheProgramOnly) {
+TEST_F(ChildProgramTest, InterruptsAreBlockedForTheProgramOnly) {
   if (access("/usr/bin/env", X_OK) != 0 ||
       system("python3 -c '' 2>/dev/null") != 0) {
     GTEST_SKIP() << "no python3";
   }
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   WriteFile(dir_.Path("mask_recorder"), kMaskRecorder, 0755);
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("mask_recorder").c_str(), 1), 0);
   ASSERT_EQ(setenv("MORVELIN_TEST_INTERRUPT", "1", 1), 0);
@@ -150,7 +150,7 @@ TEST_F(PosixCommandInterpreterTest, InterruptsAreBlockedForTheProgramOnly) {
   close(fds[1]);
 }
 
-TEST_F(PosixCommandInterpreterTest, ComspecThatCannotRunIsIllegalFunctionCall) {
+TEST_F(ChildProgramTest, ComspecThatCannotRunIsIllegalFunctionCall) {
   WriteFile(dir_.Path("not-executable"), "#!/bin/sh\n", 0644);
   for (const std::string& program :
        {dir_.Path("missing"), dir_.Path("not-executable"), dir_.path(),
@@ -162,7 +162,7 @@ TEST_F(PosixCommandInterpreterTest, ComspecThatCannotRunIsIllegalFunctionCall) {
   }
 }
 
-TEST_F(PosixCommandInterpreterTest, WithoutComspecTheShellFindsTheScript) {
+TEST_F(ChildProgramTest, WithoutComspecTheShellFindsTheScript) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
   WriteFile(dir_.Path("bin/READTEMP.BAT"),
@@ -173,13 +173,13 @@ TEST_F(PosixCommandInterpreterTest, WithoutComspecTheShellFindsTheScript) {
   EXPECT_EQ(ReadFile("ran.txt"), dir_.Path("bin/READTEMP.BAT") + " 0\n");
 }
 
-TEST_F(PosixCommandInterpreterTest, MissingScriptIsNoFailure) {
+TEST_F(ChildProgramTest, MissingScriptIsNoFailure) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(setenv("PATH", dir_.path().c_str(), 1), 0);
   EXPECT_EQ(interpreter_.RunScript("NOSUCH.BAT"), Failure::kNone);
 }
 
-TEST_F(PosixCommandInterpreterTest, RunsWithNoFileDescriptorToSpare) {
+TEST_F(ChildProgramTest, RunsWithNoFileDescriptorToSpare) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   rlimit saved = {};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -199,7 +199,7 @@ TEST_F(PosixCommandInterpreterTest, RunsWithNoFileDescriptorToSpare) {
 
 // The screen is no part of a child's run: the console flushes it before
 // the child and asks it for the cursor afterwards, and that is all it takes.
-TEST_F(PosixCommandInterpreterTest, ScreenNeedsNothingButTheConsolesCalls) {
+TEST_F(ChildProgramTest, ScreenNeedsNothingButTheConsolesCalls) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -226,7 +226,7 @@ TEST_F(PosixCommandInterpreterTest, ScreenNeedsNothingButTheConsolesCalls) {
   close(fds[1]);
 }
 
-TEST_F(PosixCommandInterpreterTest, NoReaderAnywhereIsNoFailureAndOneNote) {
+TEST_F(ChildProgramTest, NoReaderAnywhereIsNoFailureAndOneNote) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(setenv("PATH", dir_.path().c_str(), 1), 0);
   PrintEndOfRunNotes(-1);  // forget what an earlier test left
@@ -243,7 +243,7 @@ TEST_F(PosixCommandInterpreterTest, NoReaderAnywhereIsNoFailureAndOneNote) {
             "READTEMP.BAT in one of those places\n");
 }
 
-TEST_F(PosixCommandInterpreterTest, ScriptWithoutHashBangRunsThroughSh) {
+TEST_F(ChildProgramTest, ScriptWithoutHashBangRunsThroughSh) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
   WriteFile(dir_.Path("bin/READTEMP.BAT"), "echo \"$#\" > ran.txt\n", 0755);
@@ -254,7 +254,7 @@ TEST_F(PosixCommandInterpreterTest, ScriptWithoutHashBangRunsThroughSh) {
 
 // The reader and whatever it starts are one process group of their own,
 // which the program can signal as a whole.
-TEST_F(PosixCommandInterpreterTest, ChildRunsInAProcessGroupOfItsOwn) {
+TEST_F(ChildProgramTest, ChildRunsInAProcessGroupOfItsOwn) {
   if (access("/proc/self/stat", R_OK) != 0) GTEST_SKIP() << "no /proc";
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
@@ -307,7 +307,7 @@ int OnControllingTerminal(int (*prepare)(), int (*body)(TerminalMode& mode)) {
 // However the start fails, the terminal is the program's again: its group
 // has the foreground, and a key typed then is read as ever.
 int StartFailsAndKeysStillCome(TerminalMode& mode) {
-  PosixCommandInterpreter interpreter(&mode);
+  ChildProgram interpreter(&mode);
   if (interpreter.RunScript("READTEMP.BAT") == Failure::kNone) return 10;
   if (tcgetpgrp(mode.fd()) != getpgrp()) return 11;
   if (write(terminal_master, "x", 1) != 1) return 12;
@@ -319,7 +319,7 @@ int StartFailsAndKeysStillCome(TerminalMode& mode) {
   return byte == 'x' ? 0 : 14;
 }
 
-TEST_F(PosixCommandInterpreterTest, FailedStartGivesTheTerminalBack) {
+TEST_F(ChildProgramTest, FailedStartGivesTheTerminalBack) {
   WriteFile(dir_.Path("not-executable"), "#!/bin/sh\n", 0644);
   ASSERT_EQ(mkdir(dir_.Path("folder").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
@@ -388,11 +388,11 @@ void TypeCtrlCAndWaitForIt() {
   }
 }
 
-TEST_F(PosixCommandInterpreterTest, CtrlCAsTheReaderEndsIsNoBreak) {
+TEST_F(ChildProgramTest, CtrlCAsTheReaderEndsIsNoBreak) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   const int status = OnControllingTerminal(nullptr, [](TerminalMode& mode) {
     SetAfterChildHook(TypeCtrlCAndWaitForIt);
-    PosixCommandInterpreter interpreter(&mode);
+    ChildProgram interpreter(&mode);
     if (interpreter.RunScript("READTEMP.BAT") != Failure::kNone) return 10;
     if (!ctrl_c_arrived) return 11;
     uint8_t byte = 0;
@@ -403,83 +403,6 @@ TEST_F(PosixCommandInterpreterTest, CtrlCAsTheReaderEndsIsNoBreak) {
   });
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST(FindReaderScriptTest, PathFirstThenTheProgramsDirectoryThenLibexec) {
-  TempDir dir;
-  for (const char* folder :
-       {"a", "b", "c", "program", "empty", "usr", "usr/bin", "usr/libexec",
-        "usr/libexec/morvelin", "both", "both/bin", "both/libexec",
-        "both/libexec/morvelin", "bad", "bad/bin", "bad/libexec",
-        "bad/libexec/morvelin", "bad/libexec/morvelin/READTEMP.BAT"}) {
-    ASSERT_EQ(mkdir(dir.Path(folder).c_str(), 0755), 0) << folder;
-  }
-  WriteFile(dir.Path("b/READTEMP.BAT"), "#!/bin/sh\n", 0755);
-  WriteFile(dir.Path("c/READTEMP.BAT"), "#!/bin/sh\n", 0644);  // not run
-  ASSERT_EQ(mkdir(dir.Path("a/READTEMP.BAT").c_str(), 0755), 0);
-  WriteFile(dir.Path("program/READTEMP.BAT"), "#!/bin/sh\n", 0755);
-  // As a package installs it: the program in usr/bin, its reader in
-  // usr/libexec/morvelin.
-  WriteFile(dir.Path("usr/libexec/morvelin/READTEMP.BAT"), "#!/bin/sh\n", 0755);
-  WriteFile(dir.Path("both/bin/READTEMP.BAT"), "#!/bin/sh\n", 0755);
-  WriteFile(dir.Path("both/libexec/morvelin/READTEMP.BAT"), "#!/bin/sh\n",
-            0755);
-  // In the current directory, which is never searched.
-  WriteFile("READTEMP.BAT", "#!/bin/sh\n", 0755);
-  const std::string a = dir.Path("a"), b = dir.Path("b"), c = dir.Path("c");
-  const std::string program = dir.Path("program");
-  const std::string empty = dir.Path("empty");
-  const std::string usr_bin = dir.Path("usr/bin");
-  const std::string libexec_reader =
-      dir.Path("usr/libexec/morvelin/READTEMP.BAT");
-  const std::string both_bin = dir.Path("both/bin");
-  const std::string bad_bin = dir.Path("bad/bin");
-  struct Case {
-    std::string path;
-    const char* program_directory;
-    std::string found;  // empty: none
-  };
-  const Case cases[] = {
-      {a + ":" + b, program.c_str(), b + "/READTEMP.BAT"},
-      {"::" + c + ":" + b, nullptr, b + "/READTEMP.BAT"},
-      {c, program.c_str(), program + "/READTEMP.BAT"},
-      {".:relative:" + a, program.c_str(), program + "/READTEMP.BAT"},
-      {".:" + a, nullptr, ""},
-      {"", empty.c_str(), ""},
-      {"", "", ""},
-      // ../libexec/morvelin from the program, after PATH and beside it.
-      {c, usr_bin.c_str(), libexec_reader},
-      {b, usr_bin.c_str(), b + "/READTEMP.BAT"},
-      {"", both_bin.c_str(), both_bin + "/READTEMP.BAT"},
-      {"", bad_bin.c_str(), ""},  // a directory there is no script
-      {"", program.c_str(), program + "/READTEMP.BAT"},
-  };
-  for (const Case& one : cases) {
-    SCOPED_TRACE("PATH=" + one.path + " program directory " +
-                 (one.program_directory ? one.program_directory : "(null)"));
-    std::string found;
-    const bool was_found = FindReaderScript("READTEMP.BAT", one.path.c_str(),
-                                            one.program_directory, &found);
-    EXPECT_EQ(was_found, !one.found.empty());
-    if (was_found) {
-      EXPECT_EQ(found, one.found);
-    }
-  }
-  std::string found;
-  EXPECT_TRUE(
-      FindReaderScript("READTEMP.BAT", nullptr, program.c_str(), &found));
-  EXPECT_EQ(found, program + "/READTEMP.BAT");
-}
-
-TEST(ProgramDirectoryTest, IsTheDirectoryOfTheRunningProgram) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) GTEST_SKIP() << "no /proc/self/exe";
-  self[length] = '\0';
-  std::string expected(self);
-  expected.resize(expected.rfind('/'));
-  RememberProgramDirectory("not/the/program");
-  EXPECT_EQ(ProgramDirectory(), expected);
 }
 
 TEST(FindComspecTest, FirstEntryBeginningWithComspecEquals) {

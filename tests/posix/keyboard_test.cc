@@ -233,7 +233,7 @@ void InterruptSoon(pthread_t waiter) {
 
 TEST_F(TerminalKeyboardTest, SigintWhileWaitingIsBreak) {
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   std::thread interrupter(InterruptSoon, pthread_self());
   EXPECT_EQ(Next(), "{Break}");
   interrupter.join();
@@ -251,7 +251,7 @@ void RaiseInterruptOnce() {
 
 TEST_F(TerminalKeyboardTest, SigintJustBeforeTheWaitIsBreak) {
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   SetBeforeWaitHook(RaiseInterruptOnce);
   std::thread later([this] {
     usleep(300 * 1000);
@@ -263,12 +263,12 @@ TEST_F(TerminalKeyboardTest, SigintJustBeforeTheWaitIsBreak) {
   EXPECT_EQ(Next(), "x");
 }
 
-TEST(StreamKeyboardInterruptTest, SigintJustBeforeTheWaitIsBreak) {
+TEST(RedirectedKeyboardInterruptTest, SigintJustBeforeTheWaitIsBreak) {
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  StreamKeyboard keyboard(fds[0]);
+  RedirectedKeyboard keyboard(fds[0]);
   SetBeforeWaitHook(RaiseInterruptOnce);
   std::thread later([&] {
     usleep(300 * 1000);
@@ -282,12 +282,12 @@ TEST(StreamKeyboardInterruptTest, SigintJustBeforeTheWaitIsBreak) {
   close(fds[0]);
 }
 
-TEST(StreamKeyboardInterruptTest, SigintWhileWaitingIsBreak) {
+TEST(RedirectedKeyboardInterruptTest, SigintWhileWaitingIsBreak) {
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  StreamKeyboard keyboard(fds[0]);
+  RedirectedKeyboard keyboard(fds[0]);
   std::thread interrupter(InterruptSoon, pthread_self());
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Break}");
   interrupter.join();
@@ -295,14 +295,14 @@ TEST(StreamKeyboardInterruptTest, SigintWhileWaitingIsBreak) {
   close(fds[0]);
 }
 
-// The keys a StreamKeyboard reads from a file holding `bytes`, up to and
+// The keys a RedirectedKeyboard reads from a file holding `bytes`, up to and
 // including the first kEndOfInput; also checks that the end stays.
 std::string KeysFromFile(const std::string& bytes) {
   TempDir dir;
   WriteFile(dir.Path("input"), bytes);
   const int fd = open(dir.Path("input").c_str(), O_RDONLY);
   EXPECT_GE(fd, 0);
-  StreamKeyboard keyboard(fd);
+  RedirectedKeyboard keyboard(fd);
   EXPECT_FALSE(keyboard.IsConsole());
   std::string keys;
   for (int guard = 0; guard < 10000; ++guard) {
@@ -316,7 +316,7 @@ std::string KeysFromFile(const std::string& bytes) {
   return keys;
 }
 
-TEST(StreamKeyboardTest, LinesAndBytes) {
+TEST(RedirectedKeyboardTest, LinesAndBytes) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -348,7 +348,7 @@ TEST(StreamKeyboardTest, LinesAndBytes) {
   }
 }
 
-TEST(StreamKeyboardTest, LineEndAcrossTheReadBlocks) {
+TEST(RedirectedKeyboardTest, LineEndAcrossTheReadBlocks) {
   // The CR is the last byte of the first 512-byte read, the LF the first of
   // the next; likewise a UTF-8 character split across the boundary.
   const std::string first(511, 'x');
@@ -356,10 +356,10 @@ TEST(StreamKeyboardTest, LineEndAcrossTheReadBlocks) {
   EXPECT_EQ(KeysFromFile(first + "\xC3\xA9\n"), first + "<82>{Enter}{EOF}");
 }
 
-TEST(StreamKeyboardTest, ReadsAPipeAsItComes) {
+TEST(RedirectedKeyboardTest, ReadsAPipeAsItComes) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  StreamKeyboard keyboard(fds[0]);
+  RedirectedKeyboard keyboard(fds[0]);
   ASSERT_EQ(write(fds[1], "ab\n", 3), 3);
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "a");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "b");
@@ -372,11 +372,11 @@ TEST(StreamKeyboardTest, ReadsAPipeAsItComes) {
   close(fds[0]);
 }
 
-TEST(StreamKeyboardTest, NonBlockingInputIsWaitedFor) {
+TEST(RedirectedKeyboardTest, NonBlockingInputIsWaitedFor) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   ASSERT_EQ(fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
-  StreamKeyboard keyboard(fds[0]);
+  RedirectedKeyboard keyboard(fds[0]);
   std::thread writer([&] {
     usleep(20 * 1000);
     EXPECT_EQ(write(fds[1], "q\n", 2), 2);

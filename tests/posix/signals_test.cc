@@ -248,7 +248,7 @@ TEST_F(TerminalRestoreTest, HangupEndsAsSighupDoes) {
       {"line mode", SIGHUP,
        [] {
          BackToLineMode();
-         StreamKeyboard keyboard(child_terminal);
+         RedirectedKeyboard keyboard(child_terminal);
          keyboard.ReadKey();
        }},
   };
@@ -271,7 +271,7 @@ TEST_F(TerminalRestoreTest, CtrlDInLineModeIsTheEndOfInput) {
   const int status = RunChild([] {
     BackToLineMode();
     if (write(child_master, "\x04", 1) != 1) _exit(95);
-    StreamKeyboard keyboard(child_terminal);
+    RedirectedKeyboard keyboard(child_terminal);
     _exit(keyboard.ReadKey().code == KeyCode::kEndOfInput ? 0 : 96);
   });
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);

@@ -39,7 +39,7 @@ TEST_F(TerminalModeTest, ChildModeIsTheFoundOneWithoutEcho) {
   char typed[2] = {};
   ASSERT_EQ(read(slave_, typed, sizeof typed), 2);
   EXPECT_EQ(std::string(typed, 2), "ab");
-  ASSERT_TRUE(mode.RestoreOriginal());
+  ASSERT_EQ(tcsetattr(slave_, TCSADRAIN, &mode.Original()), 0);
   EXPECT_EQ(Now().c_lflag, found_.c_lflag);
 }
 

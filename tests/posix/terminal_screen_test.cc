@@ -789,9 +789,9 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
   ASSERT_EQ(setenv("COMSPEC", "/bin/true", 1), 0);
   {
     TerminalScreen screen(output, nullptr);
-    StreamKeyboard keyboard(input);
+    RedirectedKeyboard keyboard(input);
     PosixFileSystem files;
-    PosixCommandInterpreter interpreter(nullptr);
+    ChildProgram interpreter(nullptr);
     Console console(screen, keyboard);
     EXPECT_EQ(RunDialogue(console, files, interpreter), 0);
     screen.Flush();

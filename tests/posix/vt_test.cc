@@ -7,6 +7,14 @@
 namespace morvelin {
 namespace {
 
+// SGR for a PC attribute, foreground and background, as the screen sends
+// them when both change.
+void AppendColours(std::string* out, Attribute attribute) {
+  const unsigned parameters[] = {SgrForeground(attribute & 0x0F),
+                                 SgrBackground((attribute >> 4) & 0x07)};
+  AppendSgr(out, parameters, 2);
+}
+
 TEST(VtSequencesTest, ExactBytes) {
   struct Case {
     const char* name;
