@@ -48,9 +48,8 @@ Text Normalised(const Text& line) {
   return phrase;
 }
 
-Flow Speak(Session& session, const char* words) {
-  const Text text = Text::FromString(words);
-  return SpeakText(session, text);
+void Speak(Session& session, const char* words) {
+  SpeakText(session, Text::FromString(words));
 }
 
 Flow Start(Session& session) {
@@ -59,9 +58,7 @@ Flow Start(Session& session) {
   console.SetColours(kLightGrey, kBlue);
   console.Clear();
   PrintTitleBox(console);
-  if (Speak(session, kSpokenBanner) == Flow::kEndProgram) {
-    return Flow::kEndProgram;
-  }
+  Speak(session, kSpokenBanner);
   if (session.Check(console.SetTextWindow(kWindowTop, Console::kRows),
                     FailureSite::kSetTextWindow) == Flow::kEndProgram) {
     return Flow::kEndProgram;
@@ -89,15 +86,13 @@ Flow Converse(Session& session) {
     }
     const Text phrase = Normalised(line);
     if (phrase == quit_phrase) return Flow::kContinue;
-    if (ReverseAndEcho(session, phrase) == Flow::kEndProgram) {
-      return Flow::kEndProgram;
-    }
+    ReverseAndEcho(session, phrase);
   }
 }
 
 void Finish(Session& session) {
   Console& console = session.console;
-  if (Speak(session, kFarewell) == Flow::kEndProgram) return;
+  Speak(session, kFarewell);
   console.SetTextWindow(1, Console::kRows);
   console.SetScreenSize(Console::kColumns, Console::kRows);
   console.SetColours(kLightGrey, kBlack);

@@ -12,11 +12,11 @@ Text Reversed(const Text& phrase) {
   return reversed;
 }
 
-Flow ReverseAndEcho(Session& session, const Text& phrase) {
+void ReverseAndEcho(Session& session, const Text& phrase) {
   const Text reversed = Reversed(phrase);
   session.console.Print(kEchoPrefix, false);
   session.console.Print(reversed, true);
-  return SpeakText(session, reversed);
+  SpeakText(session, reversed);
 }
 
 }  // namespace morvelin

@@ -12,7 +12,7 @@ constexpr char kEchoPrefix[] = "(-: ";
 Text Reversed(const Text& phrase);
 
 // Prints the echo prefix and the reversed phrase, then has it spoken.
-Flow ReverseAndEcho(Session& session, const Text& phrase);
+void ReverseAndEcho(Session& session, const Text& phrase);
 
 }  // namespace morvelin
 

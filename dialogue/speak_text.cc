@@ -2,30 +2,21 @@
 
 namespace morvelin {
 
-Flow SpeakText(Session& session, const Text& text) {
+void SpeakText(Session& session, const Text& text) {
   OutputFile& file = session.speech_file;
   // What is to be spoken is on the screen before the hand-off begins.
   session.console.Flush();
+  // Armed, a failing step prints the notice and the next one runs.
   session.notice.Arm();
-  Flow flow =
-      session.Check(file.Open(kSpeechFileName), FailureSite::kOpenSpeechFile);
-  if (flow == Flow::kContinue) {
-    flow = session.Check(file.Write(text, true), FailureSite::kWriteSpeechFile);
-  }
-  if (flow == Flow::kContinue) {
-    flow = session.Check(file.Close(), FailureSite::kCloseSpeechFile);
-  }
-  if (flow == Flow::kContinue) {
-    flow = session.Check(
-        session.console.RunChild(session.interpreter, kReaderScriptName),
-        FailureSite::kRunReader);
-  }
-  if (flow == Flow::kContinue) {
-    flow = session.Check(session.files.Delete(kSpeechFileName),
-                         FailureSite::kDeleteSpeechFile);
-  }
+  session.Check(file.Open(kSpeechFileName), FailureSite::kOpenSpeechFile);
+  session.Check(file.Write(text, true), FailureSite::kWriteSpeechFile);
+  session.Check(file.Close(), FailureSite::kCloseSpeechFile);
+  session.Check(
+      session.console.RunChild(session.interpreter, kReaderScriptName),
+      FailureSite::kRunReader);
+  session.Check(session.files.Delete(kSpeechFileName),
+                FailureSite::kDeleteSpeechFile);
   session.notice.Disarm();
-  return flow;
 }
 
 }  // namespace morvelin

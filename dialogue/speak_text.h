@@ -12,8 +12,9 @@ constexpr char kReaderScriptName[] = "READTEMP.BAT";
 // Has the text read aloud: writes it with CR LF into the speech file, runs
 // the reader script through the command interpreter, waits, and deletes the
 // speech file. A failing step shows the disk-error notice and the hand-off
-// goes on with the next step; every step is tried exactly once.
-Flow SpeakText(Session& session, const Text& text);
+// goes on with the next step; every step is tried exactly once, and the
+// hand-off never ends the program.
+void SpeakText(Session& session, const Text& text);
 
 }  // namespace morvelin
 

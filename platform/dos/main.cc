@@ -7,10 +7,10 @@
 #include "console/console.h"
 #include "dialogue/driver.h"
 #include "platform/dos/break_hook.h"
-#include "platform/dos/command_interpreter.h"
+#include "platform/dos/child_program.h"
 #include "platform/dos/critical_error_hook.h"
 #include "platform/dos/early_end_hook.h"
-#include "platform/dos/file_system.h"
+#include "platform/dos/files.h"
 #include "platform/dos/interrupts.h"
 #include "platform/dos/keyboard.h"
 #include "platform/dos/screen.h"
@@ -39,7 +39,7 @@ int main() {
   morvelin::DosKeyboard keyboard(break_hook);
   morvelin::CriticalErrorHook critical_errors;
   morvelin::DosFileSystem files(critical_errors);
-  morvelin::DosCommandInterpreter interpreter(break_hook);
+  morvelin::ChildProgram interpreter(break_hook);
   morvelin::Console console(screen, keyboard);
   return morvelin::RunDialogue(console, files, interpreter);
 }

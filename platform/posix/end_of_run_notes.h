@@ -37,14 +37,34 @@ enum ReaderNotePlace {
 bool ReaderNotePath(char* path, size_t size,
                     ReaderNotePlace place = kReaderNoteInStateHome);
 
-// Adds every non-empty line of the reader's note files, where there is one
-// written at `since` or later: a note left by an earlier run is not about
-// this one. A note outside the state folder counts only in a directory of
-// the user's own that no one else can write to.
+// This run's own note file, which the program's reader is told of in the
+// environment as MORVELIN_NOTE_FILE: note-PID, mode 0600, in a folder of
+// the user's own that no one else can write ($XDG_RUNTIME_DIR/morvelin,
+// else ${TMPDIR:-/tmp}/morvelin-$USER, made 0700 where missing). Note files
+// there of programs that are gone (killed before they could remove theirs)
+// are removed first. False, with the variable unset, when there is no such
+// folder or the file cannot be made; the reader then keeps its state file.
+constexpr char kNoteFileVariable[] = "MORVELIN_NOTE_FILE";
+bool StartRunNoteFile();
+
+// Leaves the reader without a note file of this run (a reader named by
+// COMSPEC is not ours): unsets MORVELIN_NOTE_FILE, which may have come from
+// outside.
+void ForgoRunNoteFile();
+
+// Adds every non-empty line the reader noted: from this run's note file,
+// which is then removed; without one, from the reader's note files (see
+// ReaderNotePath) written at `since` or later, as a note left by an earlier
+// run is not about this one. A note outside the state folder counts only in
+// a directory of the user's own that no one else can write to.
 void AddReaderNotes(time_t since);
 
-// Writes each kept note as "morvelin: LINE\n" to `fd` and forgets them.
-void PrintEndOfRunNotes(int fd);
+// Writes each kept note as "morvelin: TEXT\n" to `fd` and forgets them. A
+// note longer than the line is wrapped at blanks, a word longer than a
+// whole line cut; continuation lines are "morvelin:   TEXT", indented by
+// two. The line is `columns` wide; 0 takes the terminal's width when `fd` is
+// a terminal that tells it, else 80.
+void PrintEndOfRunNotes(int fd, unsigned columns = 0);
 
 }  // namespace morvelin
 

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include "console/file_system.h"
+#include "platform/posix/folder_turn.h"
 #include "platform/posix/terminal_mode.h"
 
 namespace morvelin {
@@ -15,22 +16,12 @@ namespace morvelin {
 // file created last is remembered until it is deleted, so that it can be
 // removed however the program ends (RemoveLeftoverFile); that file itself
 // is deleted even when the umask made it read-only, or when another name
-// was given to it meanwhile.
-//
-// Programs sharing a current directory take turns: from a Create until the
-// next Delete the program holds an exclusive flock on a read-only
-// descriptor of the directory (never on a file of its own, whose deletion
-// would race with the next program's creation), so that each reader finds
-// its own program's text. Where the file system has no locks, there are no
-// turns. The wait for a turn blocks; a signal still gets through (one that
-// ends the program ends it, a stop stops it), and Break (SIGINT; a
-// terminal given in `mode` gets the child's settings meanwhile, so that
-// Ctrl-C is one) gives the turn up: the hand-off then writes, runs and
-// deletes nothing, and reports nothing.
+// was given to it meanwhile. From a Create until the next Delete the
+// program holds the folder's turn (folder_turn.h); a turn given up makes
+// the rest of the hand-off do nothing and report nothing.
 class PosixFileSystem final : public FileSystem {
  public:
-  explicit PosixFileSystem(TerminalMode* mode = nullptr) : mode_(mode) {}
-  ~PosixFileSystem();
+  explicit PosixFileSystem(TerminalMode* mode = nullptr) : turn_(mode) {}
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
@@ -43,18 +34,12 @@ class PosixFileSystem final : public FileSystem {
 
   // From a Create whose wait for the turn Break ended until the next
   // Delete.
-  bool TurnGivenUp() const { return turn_given_up_; }
+  bool TurnGivenUp() const { return turn_.GivenUp(); }
   // Holds the directory's lock.
-  bool HoldsTurn() const { return turn_fd_ >= 0; }
+  bool HoldsTurn() const { return turn_.HoldsLock(); }
 
  private:
-  void TakeTurn();
-  void EndTurn();
-
-  TerminalMode* mode_;
-  bool in_turn_ = false;
-  bool turn_given_up_ = false;
-  int turn_fd_ = -1;
+  FolderTurn turn_;
 };
 
 // The file this process created and has not yet seen deleted (the speech

@@ -6,7 +6,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <string.h>
-#include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,35 +16,29 @@
 
 #include "console/console.h"
 #include "dialogue/driver.h"
-#include "platform/posix/charset.h"
+#include "platform/common/charset.h"
+#include "platform/common/options.h"
+#include "platform/common/transcript_screen.h"
 #include "platform/posix/child_program.h"
+#include "platform/posix/echoed_lines_keyboard.h"
 #include "platform/posix/end_of_run_notes.h"
 #include "platform/posix/files.h"
-#include "platform/posix/keyboards.h"
-#include "platform/posix/options.h"
+#include "platform/posix/job_control.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/reader_lookup.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
-#include "platform/posix/transcript_screen.h"
+#include "platform/posix/terminal_size.h"
 
 namespace {
 
-constexpr unsigned kNeededColumns = 80;
-constexpr unsigned kNeededRows = 25;
-
 // False, after saying so on stderr, for a terminal too small for the
-// screen. A terminal that does not tell its size is given the benefit of
-// the doubt.
+// screen.
 bool TerminalIsLargeEnough(int fd) {
-  winsize size = {};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return true;
-  if (size.ws_col == 0 || size.ws_row == 0) return true;
-  if (size.ws_col >= kNeededColumns && size.ws_row >= kNeededRows) return true;
-  std::fprintf(stderr,
-               "morvelin: the terminal is %ux%u; it needs at least %ux%u "
-               "(columns x rows)\n",
-               static_cast<unsigned>(size.ws_col),
-               static_cast<unsigned>(size.ws_row), kNeededColumns, kNeededRows);
+  morvelin::TerminalSize size;
+  if (morvelin::LargeEnough(fd, &size)) return true;
+  std::fputs(morvelin::TooSmallLine(size.columns, size.rows).c_str(), stderr);
   return false;
 }
 
@@ -55,40 +49,21 @@ morvelin::CharacterSet CharacterSetOfLocale() {
   return morvelin::CharacterSetNamed(nl_langinfo(CODESET));
 }
 
+// Whether a transcript goes to the terminal that the typed lines come from,
+// which shows them as they are typed.
+bool TranscriptMeetsItsOwnEcho(bool output_on_terminal) {
+  if (output_on_terminal || isatty(STDOUT_FILENO) != 1) return false;
+  termios settings = {};
+  return tcgetattr(STDIN_FILENO, &settings) == 0 &&
+         (settings.c_lflag & ECHO) != 0;
+}
+
 // Without its signal handlers the program could not put the terminal back
 // when it is ended from outside, so it does not start.
 int RefuseWithoutSignals() {
   std::fprintf(stderr, "morvelin: cannot set up signal handling: %s\n",
                strerror(errno));
   return 1;
-}
-
-// The answer to --help or --version on stdout; one that does not get out
-// is said on stderr.
-int PrintAnswer(const char* text) {
-  std::fputs(text, stdout);
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
-    return morvelin::kExitOk;
-  }
-  std::fprintf(stderr, "morvelin: cannot write to standard output: %s\n",
-               strerror(errno));
-  return morvelin::kExitCannotRun;
-}
-
-// --help, --version and unknown arguments, answered without a screen.
-int AnswerCommandLine(const morvelin::CommandLine& line) {
-  switch (line.command) {
-    case morvelin::Command::kHelp:
-      return PrintAnswer(morvelin::HelpText());
-    case morvelin::Command::kVersion:
-      return PrintAnswer(morvelin::VersionLine().c_str());
-    case morvelin::Command::kUsageError:
-      std::fputs(morvelin::UsageErrorLine(line.unknown).c_str(), stderr);
-      return morvelin::kExitUsage;
-    case morvelin::Command::kRunDialogue:
-      break;
-  }
-  return morvelin::kExitOk;
 }
 
 }  // namespace
@@ -101,9 +76,15 @@ int main(int argc, char** argv) {
   const morvelin::CommandLine command_line =
       morvelin::ParseCommandLine(argc, argv);
   if (command_line.command != morvelin::Command::kRunDialogue) {
-    return AnswerCommandLine(command_line);
+    return morvelin::AnswerCommandLine(command_line);
   }
-  const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
+  // A terminal that says it is dumb (TERM=dumb) has no cursor moves and no
+  // colours: it gets the dialogue as output that is no terminal does. An
+  // unset or unknown TERM gets the screen all the same.
+  const char* term = std::getenv("TERM");
+  const bool output_on_terminal =
+      isatty(STDOUT_FILENO) == 1 &&
+      (term == nullptr || strcmp(term, "dumb") != 0);
   // The terminal's character set is the locale's; colours are exact where
   // the terminal says it can show them. A transcript is UTF-8 whatever the
   // locale, so it does not load one.
@@ -111,11 +92,15 @@ int main(int argc, char** argv) {
   if (output_on_terminal) {
     look.characters = CharacterSetOfLocale();
     look.true_colour = morvelin::PromisesTrueColour(std::getenv("COLORTERM"));
-    look.background_erase = morvelin::ErasesInColour(std::getenv("TERM"));
+    look.background_erase = morvelin::ErasesInColour(term);
   }
 
   const bool input_on_terminal = isatty(STDIN_FILENO) == 1;
   if (output_on_terminal && !TerminalIsLargeEnough(STDOUT_FILENO)) return 1;
+  // The handlers reach a running reader and the speech file through these.
+  morvelin::SetSignalHooks(
+      {morvelin::PassInterruptToReader, morvelin::StopReaderForProgram,
+       morvelin::EndReaderBeforeExit, morvelin::RemoveLeftoverFile});
   if (!morvelin::InstallInterruptFlag()) return RefuseWithoutSignals();
 
   // Keys come from the terminal in raw mode only when the screen is the
@@ -146,15 +131,28 @@ int main(int argc, char** argv) {
   morvelin::TranscriptScreen transcript_screen(STDOUT_FILENO);
   morvelin::TerminalKeyboard terminal_keyboard(input, &terminal_screen,
                                                look.characters);
-  morvelin::StreamKeyboard stream_keyboard(STDIN_FILENO);
+  morvelin::RedirectedKeyboard redirected_keyboard(STDIN_FILENO);
   morvelin::Screen& screen =
       output_on_terminal ? static_cast<morvelin::Screen&>(terminal_screen)
                          : static_cast<morvelin::Screen&>(transcript_screen);
+  // A dumb terminal shows the lines typed on it itself: the transcript it
+  // gets leaves them out.
+  morvelin::EchoedLinesKeyboard echoed_lines(redirected_keyboard,
+                                             transcript_screen);
   morvelin::Keyboard& keyboard =
       settings != nullptr ? static_cast<morvelin::Keyboard&>(terminal_keyboard)
-                          : static_cast<morvelin::Keyboard&>(stream_keyboard);
+      : TranscriptMeetsItsOwnEcho(output_on_terminal)
+          ? static_cast<morvelin::Keyboard&>(echoed_lines)
+          : static_cast<morvelin::Keyboard&>(redirected_keyboard);
+  // A reader named by COMSPEC is not ours: its notes are not either.
+  const bool own_reader = morvelin::FindComspec(environ) == nullptr;
+  if (own_reader) {
+    morvelin::StartRunNoteFile();
+  } else {
+    morvelin::ForgoRunNoteFile();
+  }
   morvelin::PosixFileSystem files(settings);
-  morvelin::PosixCommandInterpreter interpreter(settings, &files);
+  morvelin::ChildProgram interpreter(settings, &files);
   morvelin::Console console(screen, keyboard);
 
   int exit_code = morvelin::RunDialogue(console, files, interpreter);
@@ -172,10 +170,7 @@ int main(int argc, char** argv) {
     }
   }
   morvelin::RestoreTerminal();
-  // A reader named by COMSPEC is not ours: its notes are not either.
-  if (morvelin::FindComspec(environ) == nullptr) {
-    morvelin::AddReaderNotes(started);
-  }
+  if (own_reader) morvelin::AddReaderNotes(started);
   morvelin::PrintEndOfRunNotes(STDERR_FILENO);
   return exit_code;
 }

@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "platform/posix/child_program.h"
-#include "platform/posix/files.h"
+#include "platform/common/write_all.h"
 #include "platform/posix/vt.h"
-#include "platform/posix/write_all.h"
 
 namespace morvelin {
 namespace {
+
+SignalHooks hooks = {};
 
 // Break from outside.
 volatile sig_atomic_t interrupted = 0;
@@ -25,7 +25,7 @@ sigset_t handled_signals;
 
 // While a reader runs, a SIGINT is meant for it, as a Ctrl-C typed then is.
 void OnInterrupt(int) {
-  if (PassInterruptToReader()) return;
+  if (hooks.pass_interrupt != nullptr && hooks.pass_interrupt()) return;
   interrupted = 1;
 }
 
@@ -53,7 +53,7 @@ bool file_size_signal_found_ignored = false;
 sigset_t reset_for_child;
 
 // Built before any handler is installed, so a handler only copies bytes out.
-char restore_sequences[64];
+char restore_sequences[128];
 size_t restore_length = 0;
 int screen_descriptor = -1;
 int settings_descriptor = -1;
@@ -81,7 +81,7 @@ void RestoreSettingsAndLook() {
 
 void RestoreFromAnywhere() {
   RestoreSettingsAndLook();
-  RemoveLeftoverFile();
+  if (hooks.remove_leftover_file != nullptr) hooks.remove_leftover_file();
 }
 
 void LetEndingSignalsThrough(sigset_t* mask);
@@ -121,7 +121,7 @@ void OnStop(int) {
   const int saved_errno = errno;
   // The reader is stopped too; the program follows it as if the terminal
   // had stopped them both, once its wait sees the reader stop.
-  if (StopReaderForProgram()) {
+  if (hooks.stop_reader != nullptr && hooks.stop_reader()) {
     errno = saved_errno;
     return;
   }
@@ -166,7 +166,7 @@ void OnContinue(int) {
 void OnFatalSignal(int signal_number) {
   const int saved_errno = errno;
   // A reader still running ends first, and gives the terminal back.
-  EndReaderBeforeExit(signal_number);
+  if (hooks.end_reader != nullptr) hooks.end_reader(signal_number);
   RestoreFromAnywhere();
   // The signal is blocked while this runs; once the handler returns it is
   // delivered again with the default action, which ends the program (a
@@ -222,6 +222,8 @@ bool IsIgnored(int signal_number) {
 
 }  // namespace
 
+void SetSignalHooks(const SignalHooks& set) { hooks = set; }
+
 bool InstallInterruptFlag() {
   if (interrupt_flag_installed) return true;
   sigset_t blocked;
@@ -249,8 +251,6 @@ bool TakeInterrupt() {
   interrupted = 0;
   return true;
 }
-
-void ClearInterrupt() { interrupted = 0; }
 
 void DiscardPendingInterrupt() { DiscardPending(SIGINT); }
 
@@ -304,6 +304,15 @@ bool InstallFatalSignalHandlers() {
 const sigset_t* SignalsToResetForChild() { return &reset_for_child; }
 
 void RestoreTerminal() { RestoreFromAnywhere(); }
+
+void EndAsHungUp() {
+  // Raised while blocked, the signal is delivered once let through.
+  raise(SIGHUP);
+  sigset_t hangup;
+  sigemptyset(&hangup);
+  sigaddset(&hangup, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &hangup, nullptr);
+}
 
 bool InstallStopHandler() {
   const struct sigaction action = WithFatalSignalsHeld(OnStop);

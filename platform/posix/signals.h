@@ -7,72 +7,68 @@
 namespace morvelin {
 
 // The program's signal handlers and the state they share with the main
-// flow. A handler only sets a flag, or puts the terminal back with bytes and
-// settings prepared before it was installed. Besides what is here a handler
-// runs WriteAll (write_all.h) and RemoveLeftoverFile (files.h, which keeps
-// the record of the program's own file beside the rule for deleting it),
-// both async-signal-safe.
+// flow. A handler sets a flag, or puts the terminal back with bytes and
+// settings prepared before it was installed, or runs a hook below; all of
+// it async-signal-safe.
 
-// Break from outside: a SIGINT (kill -INT; in raw mode Ctrl-C is only a
-// key) counts as Break, except while a reader runs: then it is passed on
-// to the reader, as a Ctrl-C typed then reaches it. The handler only sets a
-// flag. Once installed, SIGINT is blocked except inside a wait for input
-// (WaitForInput, keyboards.h), which lets it through atomically with the wait:
-// a SIGINT that comes after the keyboard looked at the flag, but before it
-// started waiting, ends that wait instead of being noticed only after the next
-// key.
+// What the handlers ask of the rest of the program; each may be null. Set
+// before the handlers are installed.
+struct SignalHooks {
+  // SIGINT: true if a reader runs and the signal went to it instead.
+  bool (*pass_interrupt)();
+  // SIGTSTP: true if a running reader was stopped instead (the program
+  // stops when its wait sees the reader stop).
+  bool (*stop_reader)();
+  // A signal that ends the program, before the terminal is put back.
+  void (*end_reader)(int signal_number);
+  // Every way out, after the terminal is put back.
+  void (*remove_leftover_file)();
+};
+void SetSignalHooks(const SignalHooks& hooks);
+
+// Break from outside: a SIGINT (in raw mode Ctrl-C is only a key) sets a
+// flag. Once installed, SIGINT is blocked except inside a wait for input,
+// which lets it through atomically with the wait (WaitingSignalMask), so
+// that one cannot slip in between the look at the flag and the wait.
 bool InstallInterruptFlag();
 // True once per SIGINT received since the last call.
 bool TakeInterrupt();
-// Forgets an interrupt not yet taken.
-void ClearInterrupt();
 // Drops a SIGINT that is still pending (blocked), without a Break.
 void DiscardPendingInterrupt();
-// The signal mask the program started with, for a child program; null
-// before InstallInterruptFlag.
+// The mask the program started with, for a child; and the mask inside a
+// wait for input. Both null before InstallInterruptFlag.
 const sigset_t* StartingSignalMask();
-// The mask inside a wait for input: the starting one with SIGINT let
-// through; null before InstallInterruptFlag.
 const sigset_t* WaitingSignalMask();
 
 // The way out: however the program ends, the terminal gets its original
 // settings back, no scroll region, default colours, autowrap on, the cursor
-// shown in its normal shape, and the leftover speech file is deleted.
-//
-// What to restore: `screen_fd` receives the control sequences (-1: the
-// output is no terminal), `settings_fd` gets `original` back (null: the
-// settings were not changed). Call before changing anything.
+// shown in its normal shape. `screen_fd` receives the sequences (-1: no
+// terminal), `settings_fd` gets `original` back (null: not changed). Call
+// before changing anything.
 void PrepareTerminalRestore(int screen_fd, int settings_fd,
                             const termios* original);
-// Every signal whose default action ends the program (SIGINT aside, which
-// is Break) restores, then ends the program by the same signal; a reader
-// still running gets the signal first (child_program.h). Signals other than
-// SIGTERM, SIGHUP, SIGQUIT, SIGPIPE and the crash signals that the program
-// was started with ignored stay ignored. SIGXFSZ is ignored, so that a
-// file-size limit is a failed write.
+// Every signal whose default action ends the program (SIGINT aside)
+// restores, then ends the program by the same signal. Ones found ignored
+// stay ignored, except SIGTERM, SIGHUP, SIGQUIT, SIGPIPE and the crash
+// signals. SIGXFSZ is ignored, so that a file-size limit is a failed write.
 bool InstallFatalSignalHandlers();
-// The signals the program ignores itself that a child program gets with
-// their default action (SIGXFSZ, unless the program found it ignored).
-// Empty before InstallFatalSignalHandlers.
+// What a child gets back with its default action: SIGXFSZ, unless found
+// ignored. Empty before InstallFatalSignalHandlers.
 const sigset_t* SignalsToResetForChild();
-// Every signal that a handler installed here catches. A child started
-// without exec in between (vfork) must give each its default action before
-// it lets signals in: these handlers act on the program's terminal and
-// files. Keep every handler of the program listed here.
+// Every signal a handler here catches: a child started with vfork must
+// give each its default action before it lets signals in.
 const sigset_t* HandledSignals();
 // The normal way out; the screen and the cursor position stay as they are.
 void RestoreTerminal();
+// A hung-up terminal: the program ends as a SIGHUP ends it. Returns only
+// where SIGHUP is ignored without a handler of the program's.
+void EndAsHungUp();
 
-// Stop and continue: SIGTSTP from outside (kill -TSTP; in raw mode Ctrl-Z
-// is only a key) puts the terminal back as for an end (the speech file
-// stays), the program stops, and when it is continued the terminal gets the
-// settings it had at the stop again and the screen is told
-// (TakeTerminalContinued) that the terminal may now show anything. While a
-// reader runs, it is stopped instead, and the program stops with it
-// (child_program.h). Install after PrepareTerminalRestore.
-// A continue after a stop that came without SIGTSTP (SIGSTOP) gives the
-// terminal the settings the program last set (NoteTerminalSettingsInUse)
-// and tells the screen too.
+// Stop and continue: a SIGTSTP puts the terminal back as for an end (the
+// speech file stays) and stops; continued, the terminal gets the settings
+// it had at the stop and TakeTerminalContinued tells the screen. A continue
+// after SIGSTOP gives the terminal the settings last noted in use. Install
+// after PrepareTerminalRestore.
 bool InstallStopHandler();
 // True once after each continue since the last call.
 bool TakeTerminalContinued();
@@ -82,10 +78,8 @@ void LetPendingContinueIn();
 // The settings the program has just given the terminal.
 void NoteTerminalSettingsInUse(const termios& settings);
 
-// A resized terminal: SIGWINCH sets a flag for the screen, which looks at
-// the new size. Like SIGINT it is blocked except inside a wait for input
-// (WaitingSignalMask), so a resize can never slip in between the look at
-// the flag and the wait. Install after InstallInterruptFlag.
+// A resized terminal: SIGWINCH sets a flag, let through only inside a
+// wait for input, as SIGINT is. Install after InstallInterruptFlag.
 bool InstallResizeFlag();
 // True once after each resize since the last call.
 bool TakeTerminalResized();

@@ -47,9 +47,4 @@ bool TerminalMode::IsForeground() const {
   return foreground > 0 && foreground == getpgrp();
 }
 
-bool TerminalMode::RestoreOriginal() {
-  if (!has_original_) return true;
-  return SetAttributes(fd_, TCSADRAIN, original_) == 0;
-}
-
 }  // namespace morvelin

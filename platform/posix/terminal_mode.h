@@ -17,8 +17,6 @@ class TerminalMode {
   // mode at once, keeping any keys already typed. False if the settings
   // cannot be read or set.
   bool EnterRaw();
-  // Back to the original settings, after pending output has gone out.
-  bool RestoreOriginal();
   // The settings a child program runs with: the original ones, except that
   // typed keys are not echoed (they wait unseen as type-ahead), after
   // pending output has gone out. True without an original to start from.
@@ -26,7 +24,6 @@ class TerminalMode {
   // The program's process group is the terminal's foreground group.
   bool IsForeground() const;
 
-  bool HasOriginal() const { return has_original_; }
   const termios& Original() const { return original_; }
   int fd() const { return fd_; }
 

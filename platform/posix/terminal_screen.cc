@@ -1,32 +1,21 @@
 #include "platform/posix/terminal_screen.h"
 
 #include <string.h>
-#include <sys/ioctl.h>
-#include <sys/select.h>
 #include <termios.h>
-#include <time.h>
 
 #include <algorithm>
-#include <cstdio>
 
+#include "platform/common/write_all.h"
+#include "platform/posix/cursor_query.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/terminal_size.h"
 #include "platform/posix/vt.h"
-#include "platform/posix/write_all.h"
 
 namespace morvelin {
 namespace {
 
 constexpr unsigned kColumns = TerminalScreen::kColumns;
 constexpr unsigned kRows = TerminalScreen::kRows;
-// How often the wait for a terminal that is too small looks at its size
-// even without a resize signal.
-constexpr long kSizeCheckMs = 1000;
-
-long MillisecondsNow() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // False where the terminal's output processing would turn a CR into a line
 // feed or drop it. An output that is no terminal passes bytes as they are.
@@ -40,17 +29,6 @@ bool CarriageReturnIsExact(int fd) {
 uint8_t Clamp(unsigned value, unsigned high) {
   if (value < 1) return 1;
   return static_cast<uint8_t>(value > high ? high : value);
-}
-
-// False, with the size, for a terminal smaller than the screen; one that
-// does not tell its size is taken as large enough.
-bool LargeEnough(int fd, unsigned* columns, unsigned* rows) {
-  winsize size = {};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return true;
-  if (size.ws_col == 0 || size.ws_row == 0) return true;
-  *columns = size.ws_col;
-  *rows = size.ws_row;
-  return size.ws_col >= kColumns && size.ws_row >= kRows;
 }
 
 }  // namespace
@@ -130,8 +108,8 @@ void TerminalScreen::ScrollUp(uint8_t top, uint8_t bottom,
     } else {
       UseDefaultBackground();
     }
-    if (margins_ != Margins::kRegion || region_top_ != top ||
-        region_bottom_ != bottom) {
+    if (moves_.margins != Margins::kRegion || moves_.region_top != top ||
+        moves_.region_bottom != bottom) {
       SetMarginsAndMoveTo(Margins::kRegion, top, bottom, bottom, 1);
     } else {
       MoveTo(bottom, 1);
@@ -164,66 +142,40 @@ void TerminalScreen::HideCursor() { wanted_visible_ = false; }
 void TerminalScreen::Beep() { AppendBell(&out_); }
 
 CursorPosition TerminalScreen::ReadCursor(CursorPosition assumed) {
-  winsize size = {};
-  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 &&
-      (size.ws_col != known_columns_ || size.ws_row != known_rows_)) {
+  TerminalSize size;
+  if (ReadTerminalSize(fd_, &size) &&
+      (size.columns != known_size_.columns || size.rows != known_size_.rows)) {
     repaint_due_ = true;
   }
   CatchUp();
   ForgetTerminal();
+  // The modes a child may have left are set as the screen and the keys
+  // need them, before the query: the main screen's cursor is the one asked
+  // for. Origin mode goes off after it, as that homes the cursor; the
+  // position is unknown from then on and the next move sets it.
+  AppendModesReset(&out_);
   kept_row_ = assumed.row;
   kept_column_ = assumed.column;
   if (input_ == nullptr || !terminal_answers_) {
+    AppendOriginModeOff(&out_);
     Write(Look::kSet, true);
     return assumed;
   }
-  // Whatever was typed while the child ran is type-ahead, taken in before
-  // the query is sent: only what arrives after it can be the answer, so a
-  // key that looks like one (Shift-F3 is ESC [ 1 ; 2 R) stays a key.
-  std::string typed;
-  for (int reads = 0; reads < 64; ++reads) {
-    if (input_->ReadMore(0, &typed) != TerminalInput::Status::kData) break;
-  }
-  input_->Keep(typed);
+  // Whatever was typed while the child ran is type-ahead.
+  KeepTypeAhead(*input_);
   AppendCursorQuery(&out_);
+  AppendOriginModeOff(&out_);
   // The cursor's look and the margins are unknown after the child; the
   // next update sets them where they matter.
   Write(Look::kAsItIs, false);
-  CursorReportFilter filter;
-  std::string after;
-  const long deadline = MillisecondsNow() + kCursorReportWaitMs;
-  while (!filter.Answered()) {
-    const long left = deadline - MillisecondsNow();
-    if (left <= 0) break;
-    std::string arrived;
-    const TerminalInput::Status status =
-        input_->ReadMore(static_cast<int>(left), &arrived);
-    if (status == TerminalInput::Status::kData) {
-      for (size_t i = 0; i < arrived.size(); ++i) {
-        if (filter.Answered()) {
-          after.push_back(arrived[i]);
-        } else {
-          filter.Feed(static_cast<uint8_t>(arrived[i]));
-        }
-      }
-    } else if (status != TerminalInput::Status::kInterrupted) {
-      break;
-    }
-  }
-  filter.Finish();
-  // Keys typed while waiting stay type-ahead too.
-  input_->Keep(filter.Typed());
-  input_->Keep(after);
-  if (!filter.Answered()) {
+  unsigned row = 0;
+  unsigned column = 0;
+  if (!AwaitCursorReport(*input_, kCursorReportWaitMs, &row, &column)) {
     // The position stays the console's, and the terminal's cursor unknown.
     terminal_answers_ = false;
     return assumed;
   }
-  cursor_known_ = true;
-  cursor_row_ = filter.Row();
-  cursor_column_ = filter.Column();
-  const CursorPosition at{Clamp(filter.Row(), kRows),
-                          Clamp(filter.Column(), kColumns)};
+  const CursorPosition at{Clamp(row, kRows), Clamp(column, kColumns)};
   kept_row_ = at.row;
   kept_column_ = at.column;
   return at;
@@ -249,7 +201,7 @@ void TerminalScreen::Flush() {
 void TerminalScreen::Finish() {
   hold_next_flush_ = false;
   CatchUp();
-  if (margins_ == Margins::kRegion) ResetRegionKeepingCursor();
+  if (moves_.margins == Margins::kRegion) ResetRegionKeepingCursor();
   Write(Look::kSet, input_ == nullptr);
 }
 
@@ -258,7 +210,7 @@ void TerminalScreen::Write(Look look, bool before_wait) {
   // No scroll region stays behind for a child, neither the screen's nor one
   // an earlier child left. While the program waits the screen's may: a
   // resize or a stop, which could drop it, leads to a repaint.
-  if (!query && margins_ != Margins::kWhole && wanted_visible_ &&
+  if (!query && moves_.margins != Margins::kWhole && wanted_visible_ &&
       wanted_shape_ == CursorShape::kNormal) {
     ResetRegionKeepingCursor();
   }
@@ -274,39 +226,8 @@ void TerminalScreen::CatchUp() {
   if (TakeTerminalContinued()) repaint_due_ = true;
   if (TakeTerminalResized()) repaint_due_ = true;
   if (!repaint_due_ || columns_ == 0) return;
-  WaitWhileTooSmall();
+  WaitWhileTooSmall(fd_);
   Repaint();
-}
-
-void TerminalScreen::WaitWhileTooSmall() {
-  unsigned columns = 0;
-  unsigned rows = 0;
-  unsigned shown_columns = 0;
-  unsigned shown_rows = 0;
-  while (!LargeEnough(fd_, &columns, &rows)) {
-    if (columns != shown_columns || rows != shown_rows) {
-      // The whole terminal is blank but for one line at its top.
-      char line[96];
-      const int length = snprintf(
-          line, sizeof line,
-          "\x1b[0m\x1b[?25l\x1b[H\x1b[2Jmorvelin: the terminal is %ux%u; "
-          "waiting for %ux%u",
-          columns, rows, kColumns, kRows);
-      if (length > 0) {
-        WriteAll(fd_, line,
-                 static_cast<size_t>(length) < sizeof line
-                     ? static_cast<size_t>(length)
-                     : sizeof line - 1);
-      }
-      shown_columns = columns;
-      shown_rows = rows;
-    }
-    // Keys typed meanwhile stay unread; only a signal or the next look at
-    // the size ends the wait.
-    timespec pause = {kSizeCheckMs / 1000, (kSizeCheckMs % 1000) * 1000000L};
-    pselect(0, nullptr, nullptr, nullptr, &pause, WaitingSignalMask());
-    TakeTerminalResized();
-  }
 }
 
 void TerminalScreen::Repaint() {
@@ -379,81 +300,15 @@ void TerminalScreen::MoveTo(unsigned row, unsigned column) {
   // from then on line feeds and moves up and down are exact, and the next
   // child finds none. The cursor is placed then anyway, so the reset costs
   // three bytes.
-  if (margins_ == Margins::kUnknown) {
+  if (moves_.margins == Margins::kUnknown) {
     SetMarginsAndMoveTo(Margins::kWhole, 0, 0, row, column);
     return;
   }
-  out_.append(ShortestMove(cursor_known_, cursor_row_, cursor_column_, margins_,
+  out_.append(ShortestMove(moves_, cursor_known_, cursor_row_, cursor_column_,
                            row, column));
   cursor_known_ = true;
   cursor_row_ = row;
   cursor_column_ = column;
-}
-
-std::string TerminalScreen::ShortestMove(bool known, unsigned from_row,
-                                         unsigned from_column, Margins margins,
-                                         unsigned row, unsigned column) const {
-  std::string best;
-  AppendCursorPosition(&best, row, column);
-  if (!known) return best;
-  if (from_row == row && from_column == column) return "";
-  const auto consider = [&best](const std::string& bytes) {
-    if (bytes.size() < best.size()) best = bytes;
-  };
-  // Within the target row, from column `at`.
-  const auto along = [this, column](unsigned at, std::string bytes) {
-    if (at == column) return bytes;
-    if (column == 1 && line_moves_exact_) return bytes + "\r";
-    std::string forward = bytes;
-    std::string back = bytes;
-    if (column > at) {
-      AppendCursorForward(&forward, column - at);
-      return forward;
-    }
-    AppendCursorBackward(&back, at - column);
-    if (line_moves_exact_) {
-      forward += "\r";
-      AppendCursorForward(&forward, column - 1);
-      if (forward.size() < back.size()) return forward;
-    }
-    return back;
-  };
-  if (row == from_row) {
-    consider(along(from_column, ""));
-    return best;
-  }
-  // Relative moves up and down stop at a margin they meet, and a line feed
-  // on the bottom margin scrolls; the terminal's own margins are at row 25
-  // or below. Unknown margins allow neither.
-  const bool whole = margins == Margins::kWhole;
-  const bool region = margins == Margins::kRegion;
-  if (row > from_row) {
-    const unsigned rows = row - from_row;
-    const bool meets_bottom =
-        region && from_row <= region_bottom_ && row > region_bottom_;
-    if ((whole || region) && !meets_bottom) {
-      std::string down;
-      AppendCursorDown(&down, rows);
-      consider(along(from_column, down));
-      // Nor does a line feed meet the bottom margin. From column 1 it ends
-      // in column 1 whatever the terminal's output processing adds to it (a
-      // CR, with ONLCR).
-      if (from_column == 1 || line_moves_exact_) {
-        std::string feeds = from_column == 1 ? "" : "\r";
-        feeds.append(rows, '\n');
-        consider(along(1, feeds));
-      }
-    }
-  } else {
-    const bool meets_top =
-        region && from_row >= region_top_ && row < region_top_;
-    if ((whole || region) && !meets_top) {
-      std::string up;
-      AppendCursorUp(&up, from_row - row);
-      consider(along(from_column, up));
-    }
-  }
-  return best;
 }
 
 void TerminalScreen::SetMarginsAndMoveTo(Margins margins, unsigned top,
@@ -470,19 +325,19 @@ void TerminalScreen::SetMarginsAndMoveTo(Margins margins, unsigned top,
   // DECRC around them keep a known cursor where it was instead (and the
   // rendition, which is the one saved), where that makes the move shorter.
   const bool whole = margins == Margins::kWhole;
-  margins_ = margins;
-  region_top_ = top;
-  region_bottom_ = bottom;
+  moves_.margins = margins;
+  moves_.region_top = top;
+  moves_.region_bottom = bottom;
   std::string homed = set;
-  homed += whole ? ShortestMove(true, 1, 1, margins, row, column)
-                 : ShortestMove(false, 0, 0, margins, row, column);
+  homed += whole ? ShortestMove(moves_, true, 1, 1, row, column)
+                 : ShortestMove(moves_, false, 0, 0, row, column);
   if (cursor_known_) {
     std::string kept;
     AppendSaveCursor(&kept);
     kept += set;
     AppendRestoreCursor(&kept);
     kept +=
-        ShortestMove(true, cursor_row_, cursor_column_, margins, row, column);
+        ShortestMove(moves_, true, cursor_row_, cursor_column_, row, column);
     if (kept.size() < homed.size()) homed = kept;
   }
   out_ += homed;
@@ -556,7 +411,7 @@ void TerminalScreen::EraseCharacters(unsigned count) {
 
 void TerminalScreen::ResetMargins() {
   AppendResetScrollRegion(&out_);
-  margins_ = Margins::kWhole;
+  moves_.margins = Margins::kWhole;
   // Home is row 1, column 1 with or without origin mode once the margins
   // are the whole terminal's.
   cursor_known_ = true;
@@ -573,7 +428,7 @@ void TerminalScreen::ResetRegionKeepingCursor() {
   AppendSaveCursor(&out_);
   AppendResetScrollRegion(&out_);
   AppendRestoreCursor(&out_);
-  margins_ = Margins::kWhole;
+  moves_.margins = Margins::kWhole;
 }
 
 void TerminalScreen::ApplyCursorLook(bool before_wait) {
@@ -596,15 +451,13 @@ void TerminalScreen::ApplyCursorLook(bool before_wait) {
 void TerminalScreen::ForgetTerminal() {
   cursor_known_ = false;
   rendition_known_ = false;
-  margins_ = Margins::kUnknown;
+  moves_.margins = Margins::kUnknown;
   shape_known_ = false;
   visibility_known_ = false;
-  line_moves_exact_ = CarriageReturnIsExact(fd_);
-  winsize size = {};
-  const bool size_known = ioctl(fd_, TIOCGWINSZ, &size) == 0;
-  exactly_80_columns_ = size_known && size.ws_col == kColumns;
-  known_columns_ = size_known ? size.ws_col : 0;
-  known_rows_ = size_known ? size.ws_row : 0;
+  moves_.line_moves_exact = CarriageReturnIsExact(fd_);
+  known_size_ = TerminalSize();
+  ReadTerminalSize(fd_, &known_size_);
+  exactly_80_columns_ = known_size_.columns == kColumns;
 }
 
 }  // namespace morvelin

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "console/screen.h"
-#include "platform/posix/charset.h"
-#include "platform/posix/keyboards.h"
+#include "platform/common/charset.h"
+#include "platform/posix/cursor_motion.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/terminal_size.h"
 
 namespace morvelin {
 
@@ -30,42 +32,22 @@ bool ErasesInColour(const char* term);
 bool PromisesTrueColour(const char* colorterm);
 
 // The 80 x 25 screen as the top-left corner of a VT-style terminal. Each
-// call becomes the few control sequences that do it (a scroll of the window
-// is a real scroll of the terminal), collected in a buffer that goes out in
-// one write per Flush(). Cells outside columns 1-80 and rows 1-25 never
-// change colour: rows are blanked with ECH inside the 80 columns, and a
-// scroll runs in the default background unless the terminal is exactly 80
-// columns wide. Glyphs go out in the terminal's character set (charset.h),
-// never as control characters. The terminal's own wrap never acts: nothing
-// is written past column 80, and after column 80 is filled the cursor is
-// placed anew.
+// call becomes the few control sequences that do it (a scroll is a real
+// scroll), collected and sent in one write per Flush(). Nothing is drawn
+// outside the 80 x 25 cells or past column 80, and glyphs go out in the
+// terminal's character set, never as control characters.
 //
-// The screen remembers what the terminal shows (cursor position, colours,
-// cursor shape and visibility, the scrolling margins) and sends only
-// changes, each move in its shortest exact form; scrolls share one scroll
-// region, which stays while the program waits and is gone before a child
-// runs. Whatever a child program may have changed is taken as unknown
-// after it and set again where it first matters: the margins at the first
-// move (before any line feed or relative move up or down could meet one a
-// child left) or as the window's region at the first scroll, and before
-// the next child in any case; the colours, from a reset, before the first
-// cell drawn; the cursor's look at the end of the write. The cursor's shape and
-// visibility are set at the end of each write, as the console last asked for
-// them: the terminal shows the screen between writes, and every update is one
-// write, so a cursor hidden while an update draws and shown again after it
-// needs no bytes at all. A hidden cursor matters only while the program waits
-// for a key: with the keyboard on the terminal (a TerminalInput given), the
-// cursor is hidden only by the flush the keyboard makes right before it
-// waits, the one with nothing new to draw; until then it may stay shown,
-// and a child or the line editor that shows it again costs nothing. Keys
-// that came in one read make one update (HoldNextFlush).
+// The screen remembers what the terminal shows and sends only changes,
+// each move in its shortest exact form (cursor_motion.h). What a child may
+// have changed is unknown after it and set again where it first matters;
+// the modes keys and drawing rely on are set at once, with the cursor query.
+// The cursor's look is set at the end of each write, so a cursor hidden
+// while an update draws costs nothing; with the keyboard on the terminal it
+// is hidden only by the flush right before a wait for a key.
 //
-// The screen also keeps what the program has drawn, the 80 x 25 cells with
-// their colours, and the cursor, so that it can paint it all again: after
-// the program was stopped and continued, after the terminal was resized,
-// and when the user asks (Ctrl-L). While the terminal is smaller than
-// 80 x 25 nothing is drawn: the terminal shows one line saying so, and the
-// program waits for the size to come back before it goes on.
+// It also keeps the cells drawn and the cursor, to paint them again after
+// a stop and continue, a resize, or Ctrl-L. While the terminal is smaller
+// than 80 x 25 nothing is drawn (terminal_size.h).
 class TerminalScreen final : public Screen {
  public:
   // How long ReadCursor waits for the terminal's answer. A terminal that
@@ -129,23 +111,14 @@ class TerminalScreen final : public Screen {
   };
   static constexpr Attribute kDefaultAttribute = 0xFF;
 
-  // The scrolling margins: unknown after a child, the whole terminal's, or
-  // a scroll region the screen set (kept while the program waits, reset
-  // before a child runs and at the end).
-  enum class Margins : uint8_t { kUnknown, kWhole, kRegion };
-
   // The composed bytes in one write, with the cursor's look set at its end
   // (a hidden cursor only `before_wait`) or, for a cursor query, as it is.
   enum class Look : uint8_t { kSet, kAsItIs };
   void Write(Look look, bool before_wait);
   void Repaint();
   void RepaintRow(unsigned row);
-  void WaitWhileTooSmall();
   void AppendGlyphs(const uint8_t* glyphs, unsigned count);
   void MoveTo(unsigned row, unsigned column);
-  std::string ShortestMove(bool known, unsigned from_row, unsigned from_column,
-                           Margins margins, unsigned row,
-                           unsigned column) const;
   void SetMarginsAndMoveTo(Margins margins, unsigned top, unsigned bottom,
                            unsigned row, unsigned column);
   void UseColours(Attribute attribute);
@@ -182,19 +155,16 @@ class TerminalScreen final : public Screen {
   bool rendition_known_ = false;
   int foreground_ = kDefaultColour;
   int background_ = kDefaultColour;
-  Margins margins_ = Margins::kUnknown;
-  unsigned region_top_ = 0;
-  unsigned region_bottom_ = 0;
-  // The terminal's output processing passes CR on as it is (no OCRNL, no
-  // ONOCR), so CR and CR LF move the cursor exactly.
-  bool line_moves_exact_ = false;
+  // The margins (a region the screen set stays while the program waits,
+  // and is reset before a child runs and at the end), and whether CR is
+  // exact.
+  MoveRules moves_;
   // The terminal is exactly as wide as the screen.
   bool exactly_80_columns_ = false;
   // The terminal's size at the last look (0 where it does not tell): a
   // resize while a child runs signals the child's process group, not the
   // program, so after a child the size itself is compared.
-  unsigned known_columns_ = 0;
-  unsigned known_rows_ = 0;
+  TerminalSize known_size_;
   bool shape_known_ = false;
   CursorShape shape_ = CursorShape::kUnderline;
   bool visibility_known_ = false;

@@ -91,12 +91,6 @@ unsigned AppendTrueColour(unsigned* parameters, unsigned count, bool background,
   return count;
 }
 
-void AppendColours(std::string* out, Attribute attribute) {
-  const unsigned parameters[] = {SgrForeground(attribute & 0x0F),
-                                 SgrBackground((attribute >> 4) & 0x07)};
-  AppendSgr(out, parameters, 2);
-}
-
 void AppendDefaultColours(std::string* out) { out->append("\x1b[0m"); }
 
 void AppendScrollRegion(std::string* out, unsigned top, unsigned bottom) {
@@ -155,6 +149,15 @@ void AppendBell(std::string* out) { out->push_back('\a'); }
 
 void AppendAutowrapOn(std::string* out) { out->append("\x1b[?7h"); }
 
+void AppendModesReset(std::string* out) {
+  // One DEC private reset for the main screen, cursor keys (DECCKM), the
+  // three mouse tracking modes and bracketed paste; IRM; then G0 ASCII and
+  // SI. Each terminal acts on the parameters it knows and ignores the rest.
+  out->append("\x1b[?1047;1;1000;1002;1003;2004l\x1b[4l\x1b(B\x0f");
+}
+
+void AppendOriginModeOff(std::string* out) { out->append("\x1b[?6l"); }
+
 void AppendTerminalRestore(std::string* out) {
   // DECSTBM homes the cursor, so the position is saved around it; DECRC
   // also brings back the saved colours, so SGR 0 comes after it.
@@ -165,6 +168,8 @@ void AppendTerminalRestore(std::string* out) {
   AppendAutowrapOn(out);
   AppendNormalCursorShape(out);
   AppendShowCursor(out);
+  // After DECRC, which brings back the character sets it saved.
+  AppendModesReset(out);
 }
 
 bool CursorReportFilter::Feed(uint8_t byte) {

@@ -36,8 +36,6 @@ void AppendSgr(std::string* out, const unsigned* parameters, unsigned count);
 // `parameters` (five each); returns the new count.
 unsigned AppendTrueColour(unsigned* parameters, unsigned count, bool background,
                           uint8_t pc_colour);
-// SGR for a PC attribute: foreground and background.
-void AppendColours(std::string* out, Attribute attribute);
 // SGR 0: the terminal's default colours and no other rendition.
 void AppendDefaultColours(std::string* out);
 // DECSTBM: scrolling confined to rows top..bottom (moves the cursor home).
@@ -67,12 +65,25 @@ void AppendBell(std::string* out);
 // DECAWM on: text that reaches the last column wraps onto the next row.
 void AppendAutowrapOn(std::string* out);
 
+// The modes a reader script may leave behind that the screen's drawing and
+// the key decoding rely on, each set as they need it, keeping the cursor
+// where it is: the main screen (its 1047 form, which moves no cursor),
+// insert mode off, normal cursor keys, no mouse reports, no bracketed
+// paste, G0 the ASCII set and shifted in. Origin mode is not here: turning
+// it off homes the cursor (AppendOriginModeOff). Nor is autowrap: the
+// screen never writes past column 80 and places the cursor anew after
+// filling it, so it draws the same either way.
+void AppendModesReset(std::string* out);
+// DECOM off: cursor positions count from the terminal's top left again.
+// Moves the cursor home.
+void AppendOriginModeOff(std::string* out);
+
 // Everything that puts a terminal back in its usual state, keeping the
 // cursor where it is: no scroll region, default colours, autowrap on, cursor
-// shown in its normal shape. (The screen itself never needs autowrap either
-// way: it never writes past column 80 and places the cursor anew after
-// filling it. Autowrap is turned on at the end only because a reader script
-// may have turned it off, and the shell expects it on.)
+// shown in its normal shape, and the modes of AppendModesReset. (Autowrap
+// is turned on at the end because a reader script may have turned it off,
+// and the shell expects it on. Origin mode stays as it is, the cursor's
+// place being worth more: with no scroll region it changes nothing.)
 void AppendTerminalRestore(std::string* out);
 
 // The terminal's answer to a cursor query, ESC [ row ; column R, picked out

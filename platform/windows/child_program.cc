@@ -1,8 +1,9 @@
 #include "platform/windows/child_program.h"
 
 #include "platform/windows/ctrl_handler.h"
-#include "platform/windows/keyboards.h"
-#include "platform/windows/win32_failure.h"
+#include "platform/windows/failure.h"
+#include "platform/windows/files.h"
+#include "platform/windows/keyboard.h"
 
 namespace morvelin {
 namespace {
@@ -140,11 +141,14 @@ bool FolderOf(const wchar_t* program, wchar_t* out, size_t capacity) {
   return true;
 }
 
-ChildProgram::ChildProgram(ConsoleKeyboard* keyboard) : keyboard_(keyboard) {
+ChildProgram::ChildProgram(ConsoleKeyboard* keyboard,
+                           const WindowsFileSystem* files)
+    : keyboard_(keyboard), files_(files) {
   AddProgramFolderToPath();
 }
 
 Failure ChildProgram::RunScript(const char* script_name) {
+  if (files_ != nullptr && files_->TurnGivenUp()) return Failure::kNone;
   static wchar_t interpreter[kLongPath];
   static wchar_t command_line[kLongPath];
   if (!FindInterpreter(interpreter, kLongPath) ||
@@ -169,7 +173,7 @@ Failure ChildProgram::RunScript(const char* script_name) {
   }
   if (keyboard_ != nullptr) keyboard_->TakeBack();
   SetChildRunning(false);
-  return FailureFromWin32Error(error, Win32Step::kSpawn);
+  return FailureFromWin32Error(error, SystemStep::kSpawn);
 }
 
 }  // namespace morvelin

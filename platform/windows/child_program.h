@@ -10,6 +10,7 @@
 namespace morvelin {
 
 class ConsoleKeyboard;
+class WindowsFileSystem;
 
 // Runs a script as `"<interpreter>" /C <script>` and waits for it. The
 // interpreter is the one the environment's COMSPEC names, whatever the
@@ -20,13 +21,17 @@ class ConsoleKeyboard;
 // inherits, so a READTEMP.BAT installed beside the program is found.
 class ChildProgram final : public CommandInterpreter {
  public:
-  // `keyboard` is null when the input is not the console.
-  explicit ChildProgram(ConsoleKeyboard* keyboard);
+  // `keyboard` is null when the input is not the console. `files`, if
+  // given, may have given up the hand-off's turn
+  // (WindowsFileSystem::TurnGivenUp); then nothing is run.
+  explicit ChildProgram(ConsoleKeyboard* keyboard,
+                        const WindowsFileSystem* files = nullptr);
 
   Failure RunScript(const char* script_name) override;
 
  private:
   ConsoleKeyboard* keyboard_;
+  const WindowsFileSystem* files_;
 };
 
 // Pure pieces, for the tests.

@@ -1,6 +1,6 @@
 #include "platform/windows/console_cells.h"
 
-#include "platform/posix/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace morvelin {
 

@@ -1,13 +1,16 @@
 #include "platform/windows/files.h"
 
 #include "platform/windows/ctrl_handler.h"
-#include "platform/windows/win32_failure.h"
+#include "platform/windows/failure.h"
 
 namespace morvelin {
 namespace {
 
 constexpr DWORD kTurnRetryMs = 50;
 constexpr size_t kMaxName = 260;
+// The handle of a hand-off whose turn was given up: writes and closes to it
+// go nowhere.
+constexpr FileHandle kNowhere = INT16_MAX;
 
 // The program names its files in plain ASCII; anything else is refused
 // rather than guessed at in some code page.
@@ -116,6 +119,8 @@ bool WindowsFileSystem::TakeTurn() {
     HANDLE event = CtrlBreakEvent();
     if (event != nullptr) {
       if (WaitForSingleObject(event, kTurnRetryMs) == WAIT_OBJECT_0) {
+        // The Ctrl-C was the wait's: it is no Break at the next prompt.
+        ClearCtrlBreak();
         return false;
       }
     } else {
@@ -137,18 +142,23 @@ Failure WindowsFileSystem::Create(const char* name, FileHandle* handle) {
   int slot = 0;
   while (slot < kSlots && slots_[slot] != INVALID_HANDLE_VALUE) ++slot;
   if (slot == kSlots) return Failure::kTooManyFiles;
-  if (!TakeTurn()) return Failure::kPathFileAccessError;
+  turn_given_up_ = !TakeTurn();
+  if (turn_given_up_) {
+    *handle = kNowhere;
+    return Failure::kNone;
+  }
 
   // Looked at before opening: an open for writing may succeed on a folder,
   // and truncate a read-only file, where the system does not enforce it.
   const DWORD attributes = GetFileAttributesW(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     const DWORD refusal = RefusalOfAttributes(attributes);
-    if (refusal != 0) return FailureFromWin32Error(refusal, Win32Step::kCreate);
+    if (refusal != 0)
+      return FailureFromWin32Error(refusal, SystemStep::kCreate);
   } else {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) {
-      return FailureFromWin32Error(error, Win32Step::kCreate);
+      return FailureFromWin32Error(error, SystemStep::kCreate);
     }
   }
 
@@ -159,7 +169,7 @@ Failure WindowsFileSystem::Create(const char* name, FileHandle* handle) {
       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
       nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return FailureFromWin32Error(GetLastError(), Win32Step::kCreate);
+    return FailureFromWin32Error(GetLastError(), SystemStep::kCreate);
   }
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   BY_HANDLE_FILE_INFORMATION information = {};
@@ -176,7 +186,7 @@ Failure WindowsFileSystem::Create(const char* name, FileHandle* handle) {
   }
   if (error != 0) {
     CloseHandle(file);
-    return FailureFromWin32Error(error, Win32Step::kCreate);
+    return FailureFromWin32Error(error, SystemStep::kCreate);
   }
   created_known_ = true;
   created_ = information;
@@ -188,6 +198,7 @@ Failure WindowsFileSystem::Create(const char* name, FileHandle* handle) {
 
 Failure WindowsFileSystem::Write(FileHandle handle, const uint8_t* bytes,
                                  uint16_t count) {
+  if (handle == kNowhere) return Failure::kNone;
   if (handle < 0 || handle >= kSlots ||
       slots_[handle] == INVALID_HANDLE_VALUE) {
     return Failure::kBadFileNameOrNumber;
@@ -197,10 +208,10 @@ Failure WindowsFileSystem::Write(FileHandle handle, const uint8_t* bytes,
     DWORD written = 0;
     if (!WriteFile(slots_[handle], bytes + done, count - done, &written,
                    nullptr)) {
-      return FailureFromWin32Error(GetLastError(), Win32Step::kWrite);
+      return FailureFromWin32Error(GetLastError(), SystemStep::kWrite);
     }
     if (written == 0) {
-      return FailureFromWin32Error(ERROR_DISK_FULL, Win32Step::kWrite);
+      return FailureFromWin32Error(ERROR_DISK_FULL, SystemStep::kWrite);
     }
     done += written;
   }
@@ -215,7 +226,7 @@ Failure WindowsFileSystem::Close(FileHandle handle) {
   HANDLE file = slots_[handle];
   slots_[handle] = INVALID_HANDLE_VALUE;
   if (CloseHandle(file)) return Failure::kNone;
-  return FailureFromWin32Error(GetLastError(), Win32Step::kClose);
+  return FailureFromWin32Error(GetLastError(), SystemStep::kClose);
 }
 
 bool WindowsFileSystem::IsCreatedFile(const wchar_t* name) const {
@@ -225,9 +236,13 @@ bool WindowsFileSystem::IsCreatedFile(const wchar_t* name) const {
 }
 
 Failure WindowsFileSystem::Delete(const char* name) {
+  if (turn_given_up_) {
+    turn_given_up_ = false;
+    return Failure::kNone;
+  }
   wchar_t wide[kMaxName];
   if (!WideName(name, wide)) return Failure::kBadFileNameOrNumber;
-  if (!TakeTurn()) return Failure::kPathFileAccessError;
+  if (!TakeTurn()) return Failure::kNone;  // given up: nothing is touched
   DWORD error = 0;
   const DWORD attributes = GetFileAttributesW(wide);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -247,7 +262,7 @@ Failure WindowsFileSystem::Delete(const char* name) {
     InterlockedExchange(&leftover_known, 0);
   }
   EndTurn();
-  return FailureFromWin32Error(error, Win32Step::kDelete);
+  return FailureFromWin32Error(error, SystemStep::kDelete);
 }
 
 }  // namespace morvelin

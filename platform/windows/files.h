@@ -7,6 +7,12 @@
 
 namespace morvelin {
 
+// Deletes the file the program created last and has not deleted yet (the
+// speech file while a hand-off runs), if it is still that file: for the
+// way out when the console is closed or the session ends. Safe to call
+// from the console's signal thread.
+void RemoveLeftoverFile();
+
 // Files in the current folder. A read-only file, a folder, or a link of any
 // kind (a reparse point, or a file with more than one hard link) is neither
 // overwritten nor deleted: each is a "Path/File access error". The file
@@ -16,14 +22,9 @@ namespace morvelin {
 // Two programs in one folder take turns: from Create to Delete the program
 // holds a handle of the current folder that shares no write access, so a
 // second program's open of it fails until the first lets go, and the second
-// waits, showing nothing. A Ctrl-C ends that wait: the step is then refused
-// without touching the file, and the Ctrl-C is still there for the key wait.
-// Deletes the file the program created last and has not deleted yet (the
-// speech file while a hand-off runs), if it is still that file: for the
-// way out when the console is closed or the session ends. Safe to call
-// from the console's signal thread.
-void RemoveLeftoverFile();
-
+// waits, showing nothing. A Ctrl-C ends that wait and gives up the hand-off:
+// the text is skipped without a notice, nothing is touched until the next
+// Delete, and the Ctrl-C is no Break at the next prompt.
 class WindowsFileSystem final : public FileSystem {
  public:
   WindowsFileSystem();
@@ -38,6 +39,9 @@ class WindowsFileSystem final : public FileSystem {
   Failure Close(FileHandle handle) override;
   Failure Delete(const char* name) override;
 
+  // From a Create whose wait for the turn a Ctrl-C ended until the next
+  // Delete.
+  bool TurnGivenUp() const { return turn_given_up_; }
   // For tests: whether the turn is held now.
   bool HoldsTurn() const { return turn_ != INVALID_HANDLE_VALUE; }
 
@@ -51,6 +55,7 @@ class WindowsFileSystem final : public FileSystem {
   bool IsCreatedFile(const wchar_t* name) const;
 
   HANDLE turn_ = INVALID_HANDLE_VALUE;
+  bool turn_given_up_ = false;
   HANDLE slots_[kSlots];
   // Who the file created last is: its volume and file index.
   bool created_known_ = false;

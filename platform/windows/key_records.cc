@@ -1,6 +1,6 @@
 #include "platform/windows/key_records.h"
 
-#include "platform/posix/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace morvelin {
 namespace {

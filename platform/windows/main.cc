@@ -9,19 +9,17 @@
 
 #include "console/console.h"
 #include "dialogue/driver.h"
-#include "platform/posix/transcript_screen.h"
+#include "platform/common/options.h"
+#include "platform/common/transcript_screen.h"
 #include "platform/windows/child_program.h"
 #include "platform/windows/console_screen.h"
 #include "platform/windows/ctrl_handler.h"
 #include "platform/windows/files.h"
-#include "platform/windows/keyboards.h"
-#include "platform/windows/options.h"
+#include "platform/windows/keyboard.h"
 #include "platform/windows/reader_note.h"
 
 namespace {
 
-constexpr unsigned kNeededColumns = 80;
-constexpr unsigned kNeededRows = 25;
 constexpr int kStandardOutput = 1;
 
 bool IsConsoleHandle(HANDLE handle) {
@@ -33,20 +31,19 @@ bool IsConsoleHandle(HANDLE handle) {
 int Refuse(const char* what) {
   std::fprintf(stderr, "morvelin: %s (error %lu)\n", what,
                static_cast<unsigned long>(GetLastError()));
-  return morvelin::kExitRefusedToStart;
+  return morvelin::kExitCannotRun;
 }
 
 int RunOnConsole(HANDLE output, HANDLE input, bool keyboard_on_console) {
   morvelin::ConsoleScreen screen(output);
   if (!screen.Start()) return Refuse("cannot read the console");
-  if (screen.WindowColumns() < kNeededColumns ||
-      screen.WindowRows() < kNeededRows) {
-    std::fprintf(stderr,
-                 "morvelin: the terminal is %ux%u; it needs at least %ux%u "
-                 "(columns x rows)\n",
-                 screen.WindowColumns(), screen.WindowRows(), kNeededColumns,
-                 kNeededRows);
-    return morvelin::kExitRefusedToStart;
+  if (screen.WindowColumns() < morvelin::kNeededColumns ||
+      screen.WindowRows() < morvelin::kNeededRows) {
+    std::fputs(
+        morvelin::TooSmallLine(screen.WindowColumns(), screen.WindowRows())
+            .c_str(),
+        stderr);
+    return morvelin::kExitCannotRun;
   }
   morvelin::ConsoleKeyboard console_keyboard(input);
   morvelin::RedirectedKeyboard redirected_keyboard(input);
@@ -55,7 +52,8 @@ int RunOnConsole(HANDLE output, HANDLE input, bool keyboard_on_console) {
       on_console ? static_cast<morvelin::Keyboard&>(console_keyboard)
                  : static_cast<morvelin::Keyboard&>(redirected_keyboard);
   morvelin::WindowsFileSystem files;
-  morvelin::ChildProgram interpreter(on_console ? &console_keyboard : nullptr);
+  morvelin::ChildProgram interpreter(on_console ? &console_keyboard : nullptr,
+                                     &files);
   morvelin::Console console(screen, keyboard);
 
   const int exit_code = morvelin::RunDialogue(console, files, interpreter);
@@ -69,7 +67,7 @@ int RunOnTranscript(HANDLE input) {
   morvelin::TranscriptScreen screen(kStandardOutput);
   morvelin::RedirectedKeyboard keyboard(input);
   morvelin::WindowsFileSystem files;
-  morvelin::ChildProgram interpreter(nullptr);
+  morvelin::ChildProgram interpreter(nullptr, &files);
   morvelin::Console console(screen, keyboard);
 
   const int exit_code = morvelin::RunDialogue(console, files, interpreter);
@@ -79,26 +77,27 @@ int RunOnTranscript(HANDLE input) {
   if (screen.WriteError() != 0) {
     std::fprintf(stderr, "morvelin: the transcript could not be written: %s\n",
                  std::strerror(screen.WriteError()));
-    return morvelin::kExitCannotWriteTranscript;
+    return morvelin::kExitCannotRun;
   }
   return exit_code;
 }
 
-// The answer to --help or --version on stdout: exit code 1 if it could not
-// all be written (stdout of the C runtime may be unbuffered, so a failed
-// write shows in fputs, not in fflush).
-int PrintAnswer(const char* text) {
-  const bool written = std::fputs(text, stdout) >= 0;
-  return written && std::fflush(stdout) == 0 ? 0
-                                             : morvelin::kExitRefusedToStart;
-}
+// This run's note file, when one could be made.
+wchar_t run_note[MAX_PATH];
 
-// What the reader script noted during the run, on stderr below the screen.
+// What the reader script noted during the run, on stderr below the screen:
+// from this run's own note file, else from the reader's note of the run.
 void PrintReaderNote(const FILETIME& started) {
-  wchar_t path[MAX_PATH];
-  if (!morvelin::ReaderNotePath(path, MAX_PATH)) return;
   static char note[morvelin::kMaxPrintedNote + 1];
-  if (morvelin::ReadReaderNote(path, started, note, sizeof note) == 0) return;
+  size_t length = 0;
+  if (run_note[0] != L'\0') {
+    length = morvelin::TakeRunNote(run_note, note, sizeof note);
+  } else {
+    wchar_t path[MAX_PATH];
+    if (!morvelin::ReaderNotePath(path, MAX_PATH)) return;
+    length = morvelin::ReadReaderNote(path, started, note, sizeof note);
+  }
+  if (length == 0) return;
   std::fputs(note, stderr);
   std::fflush(stderr);
 }
@@ -106,22 +105,13 @@ void PrintReaderNote(const FILETIME& started) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const morvelin::Options options = morvelin::ParseOptions(argc, argv);
-  switch (options.action) {
-    case morvelin::OptionAction::kShowHelp:
-      return PrintAnswer(morvelin::kUsageText);
-    case morvelin::OptionAction::kShowVersion:
-      return PrintAnswer(morvelin::kVersionText);
-    case morvelin::OptionAction::kRefuse:
-      std::fprintf(stderr, "morvelin: %s '%s'; see 'morvelin --help'\n",
-                   options.offending[0] == '-' ? "unknown option"
-                                               : "unexpected argument",
-                   options.offending);
-      return morvelin::kExitBadArguments;
-    case morvelin::OptionAction::kRunDialogue:
-      break;
+  const morvelin::CommandLine command_line =
+      morvelin::ParseCommandLine(argc, argv);
+  if (command_line.command != morvelin::Command::kRunDialogue) {
+    return morvelin::AnswerCommandLine(command_line);
   }
   const FILETIME started = morvelin::NoteTimeOfStart();
+  if (!morvelin::StartRunNoteFile(run_note, MAX_PATH)) run_note[0] = L'\0';
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (!morvelin::InstallCtrlHandler()) {
@@ -134,8 +124,10 @@ int main(int argc, char** argv) {
                         : RunOnTranscript(input);
   // Only the console refuses to start; after any other end a dialogue ran,
   // and its reader may have noted something.
-  if (!output_on_console || exit_code != morvelin::kExitRefusedToStart) {
+  if (!output_on_console || exit_code != morvelin::kExitCannotRun) {
     PrintReaderNote(started);
+  } else if (run_note[0] != L'\0') {
+    DeleteFileW(run_note);
   }
   return exit_code;
 }

@@ -35,6 +35,17 @@ size_t PrintedNote(const char* bytes, size_t length, char* out,
 size_t ReadReaderNote(const wchar_t* path, const FILETIME& since, char* out,
                       size_t capacity);
 
+// This run's own note file, %LOCALAPPDATA%\morvelin\note-PID, made empty,
+// into `path` and named for the reader in MORVELIN_NOTE_FILE. Note files
+// there of programs that are gone (killed before they removed theirs) are
+// removed first. False, with the variable unset, without LOCALAPPDATA or
+// where the file cannot be made: the reader then keeps its reader-note.
+bool StartRunNoteFile(wchar_t* path, size_t capacity);
+
+// The run's note at `path` as printed (see PrintedNote); the file is then
+// removed.
+size_t TakeRunNote(const wchar_t* path, char* out, size_t capacity);
+
 // The moment to compare notes with, taken when the program starts: a little
 // before now, for file systems that keep times in steps of 2 s.
 FILETIME NoteTimeOfStart();

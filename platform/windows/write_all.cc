@@ -2,7 +2,7 @@
 // for its system handle, which is written directly, so no text-mode
 // translation ever touches the bytes.
 
-#include "platform/posix/write_all.h"
+#include "platform/common/write_all.h"
 
 #include <errno.h>
 #include <io.h>

@@ -25,12 +25,19 @@
 # espeak-ng.
 #
 # When a text cannot be heard, the script writes what happened and what to
-# do, in a few plain lines, to the state file
+# do, in a few plain lines, to the note file the program made for its run
+# and names in MORVELIN_NOTE_FILE; the program shows them after its run.
+# Run by hand, without that variable, it writes them to the state file
 # ${XDG_STATE_HOME:-$HOME/.local/state}/morvelin/reader-note (where that
 # cannot be written, as in a read-only home, to reader-note in a folder of
 # the user's own: $XDG_RUNTIME_DIR/morvelin, else ${TMPDIR:-/tmp}/morvelin-
-# $USER); the program shows them after its run. A text that is heard removes the file again,
-# unless it had to wait for the speech server.
+# $USER). A text that is heard empties the note again, unless it had to
+# wait for the speech server.
+#
+# MORVELIN.TMP is read only when it is a regular file, not a symbolic link,
+# and at most 1 KiB long (the program writes at most 257 bytes): a FIFO
+# would block the reader, a link could have it read out any file. Anything
+# else is not spoken, and the note says why.
 #
 # Settings (environment, read by this script only):
 #   MORVELIN_WAV_DIR     write each text to the next free NNNN.wav (0001.wav,
@@ -81,6 +88,13 @@ case ${TMPDIR:-/tmp} in
     ;;
 esac
 
+# The program's note file for this run; only an absolute path is taken, so
+# a note never lands in the current folder.
+case ${MORVELIN_NOTE_FILE:-} in
+  /*) run_note=$MORVELIN_NOTE_FILE ;;
+  *) run_note= ;;
+esac
+
 complain() {
   printf 'READTEMP.BAT: %s\n' "$1"
 }
@@ -101,6 +115,10 @@ note_folder() {
 }
 
 remove_notes() {
+  if [ -n "$run_note" ]; then
+    : >"$run_note"
+    return
+  fi
   for folder in "$state_dir" "$runtime_dir" "$temp_dir"; do
     if [ -n "$folder" ] && [ "$folder" != "${1:-}" ] && [ -e "$folder/reader-note" ]; then
       rm -f -- "$folder/reader-note"
@@ -111,6 +129,13 @@ remove_notes() {
 # Replaces the note with the server's trouble and the given lines, in the
 # first place that takes it.
 write_note() {
+  if [ -n "$run_note" ]; then
+    {
+      [ -z "$server_trouble" ] || printf '%s\n' "$server_trouble"
+      [ "$#" -eq 0 ] || printf '%s\n' "$@"
+    } >"$run_note"
+    return
+  fi
   for folder in "$state_dir" "$runtime_dir" "$temp_dir"; do
     if [ -z "$folder" ] || ! note_folder "$folder"; then
       continue
@@ -188,7 +213,8 @@ run_engine() {
   spoken=no
   errors=$(
     {
-      LC_ALL=C awk -v guard="${guard:-0}" -- "$to_utf8" "$speech_file" | {
+      head -c 1024 -- "$speech_file" |
+        LC_ALL=C awk -v guard="${guard:-0}" -- "$to_utf8" | {
         read -r seconds || exit 200
         if [ -n "${time_limit:-}" ]; then
           # In the reader's own process group, so that Ctrl-C reaches the
@@ -256,8 +282,39 @@ find_own_engine() {
   [ -f "$found" ] && [ -x "$found" ]
 }
 
-if [ ! -r "$speech_file" ]; then
-  complain "no readable $speech_file in $PWD"
+if [ ! -e "$speech_file" ] && [ ! -h "$speech_file" ]; then
+  complain "no $speech_file in $PWD"
+  exit 0
+fi
+# The checks cannot be one with the reading in sh, but the reads that follow
+# are bounded and of a regular file that was there: a FIFO or a link put in
+# its place between them is what a user's own folder allows anyway.
+speech_file_size=
+if [ -f "$speech_file" ] && [ ! -h "$speech_file" ] && [ -r "$speech_file" ]; then
+  speech_file_size=$(wc -c <"$speech_file") || speech_file_size=
+  speech_file_size=${speech_file_size#"${speech_file_size%%[! ]*}"}
+fi
+case $speech_file_size in
+  '' | *[!0-9]*)
+    if [ -h "$speech_file" ]; then
+      kind="a symbolic link"
+    elif [ -p "$speech_file" ]; then
+      kind="a FIFO"
+    elif [ -d "$speech_file" ]; then
+      kind="a folder"
+    elif [ -f "$speech_file" ]; then
+      kind="a file that cannot be read"
+    else
+      kind="not a regular file"
+    fi
+    record_problem "the texts were not read aloud: $speech_file in $PWD is $kind, and only a regular file is read" \
+      "remove $PWD/$speech_file; the program writes a new one for the next text"
+    exit 0
+    ;;
+esac
+if [ "$speech_file_size" -gt 1024 ]; then
+  record_problem "the texts were not read aloud: $speech_file in $PWD holds $speech_file_size bytes, more than the 1024 a text may have" \
+    "remove $PWD/$speech_file; the program writes a new one for the next text"
   exit 0
 fi
 
@@ -381,7 +438,7 @@ speak_with_own_engine() {
   done
   if [ "$#" -eq 0 ]; then
     # An empty text needs no player either.
-    LC_ALL=C awk -- "$to_utf8" "$speech_file" | { read -r _; } || return 0
+    head -c 1024 -- "$speech_file" | LC_ALL=C awk -- "$to_utf8" | { read -r _; } || return 0
     record_problem "the texts were not heard: espeak-ng is missing, and none of pw-play, paplay, aplay is on PATH to play the speech of morvelin-speak" \
       "install espeak-ng (sudo apt-get install espeak-ng) or one of those players (sudo apt-get install pipewire-bin, pulseaudio-utils or alsa-utils), or set MORVELIN_WAV_DIR to a folder to write WAV files instead"
     return

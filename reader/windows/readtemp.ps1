@@ -1,7 +1,8 @@
 # Speaks the text in the file named as the argument (READTEMP.BAT's copy
 # of MORVELIN.TMP: CP437, one line ending in CR LF) through System.Speech,
 # synchronously, deletes that file once read, and prints nothing. A text
-# spoken removes the note of READTEMP.BAT that none could be.
+# spoken removes the note of READTEMP.BAT that none could be (the run's
+# note file named in MORVELIN_NOTE_FILE, else reader-note).
 # READTEMP.BAT runs this where cscript or VBScript cannot speak.
 param([string]$Path)
 $ErrorActionPreference = 'Stop'
@@ -29,7 +30,9 @@ try {
 } catch {
   exit 11
 }
-if ($env:LOCALAPPDATA) {
+if ($env:MORVELIN_NOTE_FILE) {
+  Remove-Item -LiteralPath $env:MORVELIN_NOTE_FILE -ErrorAction SilentlyContinue
+} elseif ($env:LOCALAPPDATA) {
   Remove-Item -LiteralPath (Join-Path $env:LOCALAPPDATA 'morvelin\reader-note') -ErrorAction SilentlyContinue
 }
 exit 0

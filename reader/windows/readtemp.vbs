@@ -81,12 +81,18 @@ Function CodesFromTable(path)
 End Function
 
 ' Where MORVELIN looks, when its run is over, for what the reader could
-' not do: %LOCALAPPDATA%\morvelin\reader-note. Empty without LOCALAPPDATA.
+' not do: the run's note file it names in MORVELIN_NOTE_FILE, else (run by
+' hand) %LOCALAPPDATA%\morvelin\reader-note. Empty without either.
 Function NotePath()
-  Dim folder
+  Dim folder, environment
   On Error Resume Next
   NotePath = ""
-  folder = CreateObject("WScript.Shell").Environment("PROCESS")("LOCALAPPDATA")
+  Set environment = CreateObject("WScript.Shell").Environment("PROCESS")
+  If Err.Number <> 0 Then Exit Function
+  NotePath = environment("MORVELIN_NOTE_FILE")
+  If Err.Number <> 0 Then NotePath = ""
+  If NotePath <> "" Then Exit Function
+  folder = environment("LOCALAPPDATA")
   If Err.Number <> 0 Or folder = "" Then Exit Function
   NotePath = folder & "\morvelin\reader-note"
 End Function

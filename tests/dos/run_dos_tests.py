@@ -62,7 +62,10 @@ READER_SCRIPT = os.path.join(SOURCE_ROOT, "reader", "dos", "READTEMP.BAT")
 # The program's fixed texts are the ones the terminal tests expect, here as
 # the CP437 bytes that video memory holds.
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "lib"))
 import morvelin_e2e as terminal_tests  # noqa: E402
+import expected_screen  # noqa: E402
+from dosbox_runner import run_dosbox  # noqa: E402
 
 
 def cp437(text):
@@ -145,87 +148,29 @@ class Snapshot:
         )
 
 
-class ExpectedScreen:
-    """The console's rules for the screen, for building expected snapshots:
-    printing with the deferred wrap after column 80, the line end first for
-    a text longer than the columns left, scrolling of the text window."""
+class ExpectedScreen(expected_screen.ExpectedScreen):
+    """The console's screen as video memory holds it: CP437 bytes and
+    attribute bytes."""
 
     def __init__(self, attribute=BLUE_BOX):
-        self.glyphs = [0x20] * (ROWS * COLUMNS)
-        self.attributes = [attribute] * (ROWS * COLUMNS)
-        self.attribute = attribute
-        self.row, self.column = 1, 1
-        self.wrap_pending = False
-        self.top, self.bottom = 1, ROWS - 1
+        super().__init__(attribute, blank=0x20, columns=COLUMNS, rows=ROWS)
 
     @classmethod
     def start(cls):
         """The screen as the banner is spoken: the title box, row 4 on."""
-        screen = cls()
-        for text in (TOP_BORDER, TITLE_ROW, BOTTOM_BORDER):
-            screen.print(text, True)
-        return screen
+        return cls().box((TOP_BORDER, TITLE_ROW, BOTTOM_BORDER))
 
     @classmethod
     def welcomed(cls):
         """The screen when the first prompt is about to be printed."""
-        screen = cls.start()
-        screen.top, screen.bottom = 5, ROWS
-        screen.row, screen.column = 5, 1
+        screen = cls.start().open_window(5)
         for text in WELCOME:
             screen.print(text, True)
         return screen
 
-    def on_last_row(self):
-        """Whether a line end here scrolls the window."""
-        return self.row == self.bottom or self.row >= ROWS
-
-    def _advance_row(self):
-        if self.on_last_row():
-            start = (self.top - 1) * COLUMNS
-            end = self.bottom * COLUMNS
-            self.glyphs[start : end - COLUMNS] = self.glyphs[start + COLUMNS : end]
-            self.attributes[start : end - COLUMNS] = self.attributes[
-                start + COLUMNS : end
-            ]
-            self.glyphs[end - COLUMNS : end] = [0x20] * COLUMNS
-            self.attributes[end - COLUMNS : end] = [self.attribute] * COLUMNS
-        else:
-            self.row += 1
-
-    def line_end(self):
-        self._advance_row()
-        self.column = 1
-        self.wrap_pending = False
-
-    def print(self, text, line_end=False):
-        if self.column != 1 and len(text) > COLUMNS - self.column + 1:
-            self.line_end()
-        if self.wrap_pending and text:
-            self.line_end()
-        for byte in text:
-            if self.wrap_pending:
-                self.line_end()
-            cell = (self.row - 1) * COLUMNS + self.column - 1
-            self.glyphs[cell] = byte
-            self.attributes[cell] = self.attribute
-            if self.column == COLUMNS:
-                self.wrap_pending = True
-            else:
-                self.column += 1
-        if line_end:
-            self.line_end()
-
     def phrase(self, typed, echo=None):
         """An empty line, the prompt with what was typed, and the echo."""
-        self.print(b"", True)
-        self.print(PROMPT + typed, True)
-        if echo is not None:
-            self.print(ECHO)
-            self.print(echo, True)
-
-    def cursor(self):
-        return (self.row, self.column)
+        return super().phrase(PROMPT, typed, ECHO, echo)
 
 
 def differences(expected, snapshot, rows=range(1, ROWS + 1)):
@@ -414,30 +359,10 @@ class Run:
         steps.append("echo %CODE% >EXIT.TXT")
         steps.append("SNAP")
         self.file("STEPS.BAT", "\r\n".join(steps).encode() + b"\r\n")
-        config = os.path.join(self.folder, "dosbox.conf")
-        with open(config, "w") as f:
-            f.write(DOSBOX_CONFIG.format(folder=self.folder, machine=machine))
-        environment = dict(
-            os.environ,
-            SDL_VIDEODRIVER="dummy",
-            SDL_AUDIODRIVER="dummy",
-            HOME=self.folder,
-        )
-        with open(os.path.join(self.folder, "dosbox.log"), "wb") as log:
-            process = subprocess.Popen(
-                [self.options.dosbox, "-noconsole", "-conf", config],
-                cwd=self.folder,
-                env=environment,
-                stdin=subprocess.DEVNULL,
-                stdout=log,
-                stderr=subprocess.STDOUT,
-            )
-            try:
-                process.wait(timeout=timeout)
-            except subprocess.TimeoutExpired:
-                self.timed_out = True
-                process.kill()
-                process.wait()
+        self.timed_out = run_dosbox(
+            self.options.dosbox, self.folder,
+            DOSBOX_CONFIG.format(folder=self.folder, machine=machine), timeout,
+            SDL_AUDIODRIVER="dummy")
         self._collect()
         if snapshot_first and self.snapshots:
             self.before = self.snapshots.pop(0)

@@ -10,6 +10,10 @@ transcript, the speech files and the reader runs.
 The test programs take the path of the program as their first argument and,
 optionally, "--recorder PATH" naming a statically linked stand-in for the
 command interpreter that needs no file descriptor of its own.
+
+The terminal driver, the screen cells and the expected-screen model live in
+tests/lib (shared with the DOS and Windows tests, bench/run and
+tools/draw-screen); their names are importable from here as before.
 """
 
 import os
@@ -21,11 +25,20 @@ import subprocess
 import sys
 import tempfile
 import termios
-import time
-import unicodedata
+import time  # noqa: F401 (importable from here, as before)
+import unicodedata  # noqa: F401
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "lib"))
+
+from expected_screen import ExpectedScreen  # noqa: E402
+from screen_cells import (_ATTRIBUTES, _SGR, BLACK, BLUE,  # noqa: E402,F401
+                          DEFAULT, LIGHT_GREY, Cell, Screen, outside_problems,
+                          row_problems)
+from screen_cells import _apply_sgr  # noqa: E402,F401
+from terminal_driver import (_INNER_CONF, _OUTER_CONF,  # noqa: E402,F401
+                             ObservedPane, wait_until)
 
 
 class Options:
@@ -87,11 +100,6 @@ FAREWELL = b"good bie"
 READER_ARGUMENTS = ["/C", "READTEMP.BAT"]
 SPEECH_FILE = "MORVELIN.TMP"
 
-# Colours as the terminal numbers them: SGR 30-37 / 40-47 give 0-7 in ANSI
-# order, 90-97 / 100-107 give 8-15. None is the terminal's default colour.
-BLACK, BLUE, LIGHT_GREY = 0, 4, 7
-DEFAULT = None
-
 assert [len(line) for line in BOX] == [80, 80, 80]
 assert [len(line) for line in WELCOME] == [68, 79, 79, 79, 76]
 assert [len(line) for line in NOTICE] == [77, 77, 59]
@@ -116,22 +124,6 @@ def echo_of(phrase):
     at the ends dropped, reversed."""
     upper = "".join(c.upper() if "a" <= c <= "z" else c for c in phrase)
     return upper.strip(" ")[::-1]
-
-
-def wait_until(condition, timeout, what, describe=None):
-    """Polls condition() until it gives a true value, which is returned."""
-    deadline = time.monotonic() + timeout
-    delay = 0.005
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            detail = f"\n{describe()}" if describe else ""
-            raise AssertionError(
-                f"timed out after {timeout} s waiting for {what}{detail}")
-        time.sleep(delay)
-        delay = min(delay * 2, 0.05)
 
 
 # ---------------------------------------------------------------------------
@@ -280,356 +272,32 @@ class WorkspaceTestCase(unittest.TestCase):
 
 
 # ---------------------------------------------------------------------------
-# The screen, cell by cell
+# A real terminal: tmux, and the screens it must show
 
-
-class Cell:
-    __slots__ = ("ch", "fg", "bg", "attrs")
-
-    def __init__(self, ch=" ", fg=DEFAULT, bg=DEFAULT, attrs=frozenset()):
-        self.ch = ch
-        self.fg = fg
-        self.bg = bg
-        self.attrs = attrs
-
-    def __repr__(self):
-        return f"Cell({self.ch!r}, fg={self.fg}, bg={self.bg}, {set(self.attrs) or ''})"
-
-
-_SGR = re.compile(r"\x1b\[([0-9;:]*)m")
-_ATTRIBUTES = {1: "bold", 2: "dim", 3: "italic", 4: "underline", 5: "blink",
-               7: "reverse", 8: "hidden", 9: "strike"}
-
-
-def _apply_sgr(params, state):
-    codes = [int(p) if p else 0 for p in re.split("[;:]", params)] or [0]
-    i = 0
-    while i < len(codes):
-        code = codes[i]
-        if code == 0:
-            state.update(fg=DEFAULT, bg=DEFAULT, attrs=frozenset())
-        elif code in _ATTRIBUTES:
-            state["attrs"] = state["attrs"] | {_ATTRIBUTES[code]}
-        elif 21 <= code <= 29:
-            gone = {22: {"bold", "dim"}, 23: {"italic"}, 24: {"underline"},
-                    25: {"blink"}, 27: {"reverse"}, 28: {"hidden"},
-                    29: {"strike"}, 21: {"underline"}}.get(code, set())
-            state["attrs"] = state["attrs"] - gone
-        elif 30 <= code <= 37:
-            state["fg"] = code - 30
-        elif 40 <= code <= 47:
-            state["bg"] = code - 40
-        elif 90 <= code <= 97:
-            state["fg"] = code - 90 + 8
-        elif 100 <= code <= 107:
-            state["bg"] = code - 100 + 8
-        elif code == 39:
-            state["fg"] = DEFAULT
-        elif code == 49:
-            state["bg"] = DEFAULT
-        elif code in (38, 48):
-            key = "fg" if code == 38 else "bg"
-            if codes[i + 1:i + 2] == [5] and i + 2 < len(codes):
-                state[key] = codes[i + 2]
-                i += 2
-            elif codes[i + 1:i + 2] == [2]:
-                state[key] = ("rgb",) + tuple(codes[i + 2:i + 5])
-                i += 4
-        i += 1
-
-
-class Screen:
-    """A terminal screen read back as a grid of cells (rows and columns from 1)."""
-
-    def __init__(self, capture, width, height):
-        self.width = width
-        self.height = height
-        self.rows = [[Cell() for _ in range(width)] for _ in range(height)]
-        state = {"fg": DEFAULT, "bg": DEFAULT, "attrs": frozenset()}
-        row = col = 0
-        pos = 0
-        while pos < len(capture) and row < height:
-            match = _SGR.match(capture, pos)
-            if match:
-                _apply_sgr(match.group(1), state)
-                pos = match.end()
-                continue
-            ch = capture[pos]
-            pos += 1
-            if ch == "\n":
-                row += 1
-                col = 0
-                continue
-            if unicodedata.combining(ch) and col > 0:
-                self.rows[row][col - 1].ch += ch
-                continue
-            if col < width:
-                self.rows[row][col] = Cell(ch, state["fg"], state["bg"],
-                                           state["attrs"])
-                col += 1
-                if unicodedata.east_asian_width(ch) in "WF" and col < width:
-                    self.rows[row][col] = Cell("", state["fg"], state["bg"],
-                                               state["attrs"])
-                    col += 1
-
-    def cell(self, row, col):
-        return self.rows[row - 1][col - 1]
-
-    def text(self, row, first=1, last=None):
-        last = self.width if last is None else last
-        return "".join(c.ch for c in self.rows[row - 1][first - 1:last])
-
-    def find(self, needle):
-        """(row, column) of the first occurrence of a text, or None."""
-        for r in range(1, self.height + 1):
-            col = self.text(r).find(needle)
-            if col >= 0:
-                return r, col + 1
-        return None
-
-    def dump(self):
-        """The screen as text, each row followed by its background colours
-        ('.' for the default, '?' for anything past 15)."""
-        def colour(c):
-            if c.bg is DEFAULT:
-                return "."
-            if isinstance(c.bg, int) and c.bg < 16:
-                return "0123456789abcdef"[c.bg]
-            return "?"
-
-        lines = []
-        for r in range(1, self.height + 1):
-            lines.append(f"{r:2} |{self.text(r)}|")
-            lines.append(f"   bg {''.join(colour(c) for c in self.rows[r - 1])}")
-        return "\n".join(lines)
-
-
-def row_problems(screen, row, text, fg, bg, columns=80):
-    """Differences between a screen row (columns 1 to columns) and the text
-    that should be there, padded with blanks, in colours fg on bg. A blank's
-    foreground cannot be seen, so only its background is compared."""
-    problems = []
-    wanted = text.ljust(columns)
-    for col in range(1, columns + 1):
-        cell = screen.cell(row, col)
-        ch = wanted[col - 1]
-        if cell.ch != ch:
-            problems.append(f"row {row} col {col}: {cell.ch!r}, wanted {ch!r}"
-                            f" (row is {screen.text(row, 1, columns)!r})")
-            break
-        if cell.bg != bg or (ch != " " and cell.fg != fg) or (
-                ch != " " and cell.attrs):
-            problems.append(f"row {row} col {col} {ch!r}: {cell!r}, wanted "
-                            f"fg={fg if ch != ' ' else 'any'} bg={bg}")
-            break
-    return problems
-
-
-def outside_problems(screen, columns=80, rows=25):
-    """Cells outside the top-left columns x rows area that are not plain
-    blanks in the default colours."""
-    problems = []
-    for r in range(1, screen.height + 1):
-        for c in range(1, screen.width + 1):
-            if r <= rows and c <= columns:
-                continue
-            cell = screen.cell(r, c)
-            if cell.ch != " " or cell.bg is not DEFAULT:
-                problems.append(f"row {r} col {c}: {cell!r} outside the "
-                                f"{columns}x{rows} area")
-                return problems
-    return problems
-
-
-# ---------------------------------------------------------------------------
-# A real terminal: tmux
-
-
-_INNER_CONF = """\
-set -g default-terminal "xterm-256color"
-set -g default-shell /bin/sh
-set -g status off
-set -g history-limit 100
-"""
-# The observer's terminal has no back-colour erase, so the attached client
-# draws every erased cell as a blank in its colours, and capture-pane of
-# the observer shows the background of every cell.
-_OUTER_CONF = """\
-set -g default-terminal "screen-256color"
-set -g default-shell /bin/sh
-set -g status off
-"""
 
 _counter = 0
 
 
-class Terminal:
+class Terminal(ObservedPane):
     """The program (or any command) run in a detached tmux pane of its own
-    server, the way a user runs it from a shell. The screen is read from a
-    second tmux server whose pane is a read-only client of the first."""
+    server, the way a user runs it from a shell, through the workspace's
+    pane wrapper (which keeps the terminal settings and the exit status).
+    The screen is read from a second tmux server whose pane is a read-only
+    client of the first."""
 
     def __init__(self, ws, command, env, width=80, height=25, stdin=None,
                  mark=False, raw=False):
         global _counter
         _counter += 1
         self.ws = ws
-        self.env = env
-        self.width = width
-        self.height = height
         self.inner = f"in{os.getpid()}x{_counter}"
         self.outer = f"out{os.getpid()}x{_counter}"
         self.raw_path = ws.path("state", "raw")
-        inner_conf = ws.path("inner.conf")
-        outer_conf = ws.path("outer.conf")
-        with open(inner_conf, "w") as f:
-            f.write(_INNER_CONF)
-        with open(outer_conf, "w") as f:
-            f.write(_OUTER_CONF)
-        self._inner = ["tmux", "-u", "-L", self.inner, "-f", inner_conf]
-        self._outer = ["tmux", "-u", "-L", self.outer, "-f", outer_conf]
         wrapped = shlex.join(["/bin/sh", ws.wrapper, ws.state, stdin or "-",
                               "mark" if mark else "-", *command])
-        self.started = False
-        try:
-            self._tmux(self._inner, "new-session", "-d", "-s", "m", "-x",
-                       str(width), "-y", str(height), "-c", ws.cwd, wrapped)
-            self.started = True
-            attach = shlex.join(["env", "-u", "TMUX", *self._inner, "attach",
-                                 "-r", "-t", "m"])
-            self._tmux(self._outer, "new-session", "-d", "-s", "o", "-x",
-                       str(width), "-y", str(height), attach)
-            wait_until(lambda: self._tmux(self._inner, "list-clients").strip(),
-                       10, "the observer to attach")
-            if raw:
-                self._tmux(self._inner, "pipe-pane", "-t", "m", "-o",
-                           f"cat >> {shlex.quote(self.raw_path)}")
-        except BaseException:
-            self.close()
-            raise
+        super().__init__(ws.root, self.inner, wrapped, env, ws.cwd, width,
+                         height, self.raw_path if raw else None)
         open(ws.path("state", "go"), "w").close()
-
-    def _tmux(self, server, *args):
-        result = subprocess.run(server + list(args), env=self.env,
-                                capture_output=True, text=True, timeout=20)
-        if result.returncode != 0:
-            raise AssertionError(f"tmux {' '.join(args)} failed: "
-                                 f"{result.stderr.strip()}")
-        return result.stdout
-
-    def close(self):
-        for server in (self._outer, self._inner):
-            subprocess.run(server + ["kill-server"], env=self.env,
-                           capture_output=True, timeout=20)
-
-    # Typing
-
-    def type(self, text):
-        """Types text as it stands (UTF-8), no key names."""
-        if not text:
-            return
-        self._tmux(self._inner, "send-keys", "-t", "m", "-l", "--", text)
-
-    def send_bytes(self, data):
-        """Sends raw bytes to the program, as one burst."""
-        self._tmux(self._inner, "send-keys", "-t", "m", "-H",
-                   *[f"{b:02x}" for b in data])
-
-    def press(self, *keys):
-        """Presses named keys: Enter, BSpace, DC, IC, Left, Home, C-c, ..."""
-        self._tmux(self._inner, "send-keys", "-t", "m", *keys)
-
-    # Reading
-
-    def screen(self):
-        capture = self._tmux(self._outer, "capture-pane", "-p", "-e", "-N",
-                             "-t", "o")
-        return Screen(capture, self.width, self.height)
-
-    def resize(self, width, height):
-        """Makes the program's terminal width x height (the observer's pane
-        stays as it is)."""
-        self._tmux(self._inner, "resize-window", "-t", "m", "-x", str(width),
-                   "-y", str(height))
-
-    def inner_text(self):
-        """The program's terminal as plain text, at whatever size it is."""
-        return self._tmux(self._inner, "capture-pane", "-p", "-t", "m")
-
-    def wait_for_inner(self, condition, what, timeout=10):
-        """Polls condition(text of the program's terminal); gives the text."""
-        def check():
-            text = self.inner_text()
-            return text if condition(text) else None
-        return wait_until(check, timeout, what, self.inner_text)
-
-    def inner_cells(self):
-        """The program's terminal cell by cell as tmux holds it, colours as
-        they were sent (24-bit ones included)."""
-        capture = self._tmux(self._inner, "capture-pane", "-p", "-e", "-N",
-                             "-t", "m")
-        return Screen(capture, self.width, self.height)
-
-    def cursor(self):
-        """(row, column) of the cursor, from 1."""
-        x, y = self._tmux(self._inner, "display", "-p", "-t", "m",
-                          "#{cursor_x} #{cursor_y}").split()
-        return int(y) + 1, int(x) + 1
-
-    def pane_modes(self):
-        names = ["cursor_flag", "scroll_region_upper", "scroll_region_lower",
-                 "alternate_on", "insert_flag"]
-        values = self._tmux(self._inner, "display", "-p", "-t", "m",
-                            " ".join("#{%s}" % n for n in names)).split()
-        return dict(zip(names, values))
-
-    def pane_tty(self):
-        """The terminal device of the pane."""
-        return self._tmux(self._inner, "display", "-p", "-t", "m",
-                          "#{pane_tty}").strip()
-
-    def describe(self):
-        try:
-            return (f"cursor at {self.cursor()}\n{self.screen().dump()}")
-        except AssertionError as error:
-            return f"(screen unreadable: {error})"
-
-    def wait_for(self, condition, what, timeout=10):
-        """Polls condition(screen) until it holds; gives the screen."""
-        def check():
-            screen = self.screen()
-            return screen if condition(screen) else None
-        return wait_until(check, timeout, what, self.describe)
-
-    def wait_for_text(self, needle, timeout=10):
-        return self.wait_for(lambda s: s.find(needle), repr(needle), timeout)
-
-    def expect(self, rows, cursor=None, columns=80, outside=False,
-               starts=None, timeout=10):
-        """Waits until every row given as {row: (text, fg, bg)} is shown
-        exactly (columns 1 to columns), every row given in starts as
-        {row: text} begins with that text, the cursor is at (row, column) if
-        given, and, with outside, nothing past the columns x 25 area is
-        coloured. Fails with every difference and the screen."""
-        last = []
-
-        def check():
-            screen = self.screen()
-            problems = []
-            for row, (text, fg, bg) in sorted(rows.items()):
-                problems += row_problems(screen, row, text, fg, bg, columns)
-            for row, text in sorted((starts or {}).items()):
-                if not screen.text(row).startswith(text):
-                    problems.append(f"row {row} is {screen.text(row)!r}, "
-                                    f"wanted it to start with {text!r}")
-            if outside:
-                problems += outside_problems(screen, columns)
-            if cursor is not None and self.cursor() != tuple(cursor):
-                problems.append(f"cursor at {self.cursor()}, wanted {cursor}")
-            last[:] = problems
-            return screen if not problems else None
-
-        return wait_until(check, timeout, "the expected screen",
-                          lambda: "\n".join(last) + "\n" + self.describe())
 
     # The program's end
 
@@ -682,50 +350,54 @@ def find_program_pid(cwd, binary=None):
 
 def start_screen_rows():
     """The start screen, rows 1 to 25, as {row: (text, fg, bg)}."""
-    rows = {r: ("", LIGHT_GREY, BLUE) for r in range(1, 26)}
-    for r, text in enumerate(BOX, 1):
-        rows[r] = (text, LIGHT_GREY, BLUE)
-    for r, text in enumerate(WELCOME, 5):
-        rows[r] = (text, LIGHT_GREY, BLUE)
-    rows[11] = (PROMPT, LIGHT_GREY, BLUE)
-    return rows
+    screen = ExpectedScreen((LIGHT_GREY, BLUE)).box(BOX).open_window(5)
+    for text in WELCOME:
+        screen.print(text, True)
+    return screen.print("", True).print(PROMPT).rows()
 
 
 def final_screen_rows():
     """The screen the program leaves after the quit phrase."""
-    rows = {r: ("", LIGHT_GREY, BLACK) for r in range(1, 26)}
-    for r, text in enumerate(BOX, 1):
-        rows[r] = (text, LIGHT_GREY, BLACK)
-    return rows
+    return ExpectedScreen((LIGHT_GREY, BLACK)).box(BOX).rows()
 
 
 def window_rows(lines, first=5, last=25):
     """The text window (rows first to last) after printing these lines in
     order from its top: it shows the last ones once they overflow."""
-    height = last - first + 1
-    shown = lines[-height:] if len(lines) > height else lines
-    rows = {r: ("", LIGHT_GREY, BLUE) for r in range(first, last + 1)}
-    for r, text in enumerate(shown, first):
-        rows[r] = (text, LIGHT_GREY, BLUE)
-    return rows
+    screen = ExpectedScreen((LIGHT_GREY, BLUE))
+    screen.top, screen.bottom, screen.row = first, last, first
+    for number, text in enumerate(lines):
+        if number:
+            screen.line_end()
+        screen.print(text)
+    return screen.rows(first, last)
 
 
 def chunks(text, size=80):
     return [text[i:i + size] for i in range(0, len(text), size)] or [""]
 
 
+def printed_lines(*texts):
+    """The rows that printing these texts in turn from the start of a row
+    takes, as the console wraps them."""
+    rows = sum(len(text) for text in texts) // 80 + 2
+    screen = ExpectedScreen(None, rows=rows)
+    screen.bottom = rows
+    for text in texts:
+        screen.print(text)
+    return [screen.row_text(row) for row in range(1, screen.row + 1)]
+
+
 def typed_rows(typed):
     """The rows a prompt line takes: the prompt and the typed text,
     wrapping after every 80 characters."""
-    return chunks(PROMPT + typed)
+    return printed_lines(PROMPT + typed)
 
 
 def echo_rows(reversed_text):
     """The rows an echo takes: one row up to 76 characters, else the prefix
     alone and the text in rows of 80."""
-    if len(reversed_text) <= 76:
-        return [ECHO + reversed_text]
-    return [ECHO] + chunks(reversed_text)
+    return printed_lines(ECHO, reversed_text)
 
 
 # ---------------------------------------------------------------------------

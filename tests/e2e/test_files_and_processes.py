@@ -22,10 +22,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 JOB_CONTROL = os.path.join(HERE, "job_control.py")
 DIALOGUE = b"Hello there\ni quit\n"
 ECHO_LINE = "(-: EREHT OLLEH"
-NO_READER_NOTE = (
+# Wrapped at blanks to 80 columns, on a terminal as in a file.
+NO_READER_NOTE = [
     "morvelin: no READTEMP.BAT was found on PATH or beside the program, so "
-    "nothing was read aloud; put an executable READTEMP.BAT in one of those "
-    "places")
+    "nothing",
+    "morvelin:   was read aloud; put an executable READTEMP.BAT in one of "
+    "those",
+    "morvelin:   places"]
 
 # A reader that takes its time before it reads the speech file, and then
 # appends what it found to its own log ($TURN_LOG).
@@ -382,7 +385,7 @@ class FilesAndProcessesTest(WorkspaceTestCase):
         self.assertEqual(transcript.notices_per_hand_off(),
                          [("banner", 0), (ECHO_LINE, 0), ("farewell", 0)])
         self.assertNotIn("not found", transcript.text)
-        self.assertEqual(result.err.decode().splitlines(), [NO_READER_NOTE])
+        self.assertEqual(result.err.decode().splitlines(), NO_READER_NOTE)
         self.assertFalse(os.path.exists(self.ws.path("log", "ran-in-cwd")))
         self.assertFalse(self.ws.speech_file_left())
         # In a terminal: nothing on the screen, the note after it.
@@ -393,7 +396,8 @@ class FilesAndProcessesTest(WorkspaceTestCase):
         term.press("Enter")
         self.assertEqual(term.wait_status(), 0)
         screen = term.wait_for_text("MARK")
-        self.assertEqual(screen.text(5).rstrip(), NO_READER_NOTE[:80])
+        self.assertEqual([screen.text(row).rstrip() for row in (5, 6, 7)],
+                         NO_READER_NOTE)
         self.assertEqual(term.stty("after"), term.stty("before"))
 
     def speaks(self, program, env_path):

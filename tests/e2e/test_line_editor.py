@@ -73,6 +73,9 @@ KEY_FORMS = [
     ("Right ESC O C", "abc", b"\x1b[H\x1bOC", "X", "aXc"),
     ("Ins ESC [ 2 ~", "abc", b"\x1b[H\x1b[2~", "X", "Xabc"),
     ("Del ESC [ 3 ~", "abc", b"\x1b[H\x1b[3~", "X", "Xc"),
+    # st's, with the keypad in its normal mode.
+    ("Ins ESC [ 4 h", "abc", b"\x1b[H\x1b[4h", "X", "Xabc"),
+    ("Del ESC [ P", "abc", b"\x1b[H\x1b[P", "X", "Xc"),
     ("Backspace 0x7F", "abc", b"\x7f", "X", "abX"),
     ("Backspace 0x08", "abc", b"\x08", "X", "abX"),
     ("F5 is swallowed whole", "ab", b"\x1b[15~", "c", "abc"),

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "platform/posix/cp437.h"
+#include "platform/common/cp437.h"
 #include "tests/fuzz/invariant.h"
 #include "tests/fuzz/utf8_reference.h"
 
@@ -451,6 +451,12 @@ void CheckedScreens::CompareCells(const std::string& written, bool everything) {
 
 void CheckedScreens::CompareCursor(const std::string& written,
                                    bool before_wait) {
+  // Keys are read in the terminal's own key modes, whatever a child set.
+  if (before_wait && (vt_.cursor_keys_application() || vt_.reports_mouse() ||
+                      vt_.brackets_paste())) {
+    InvariantBroken("a wait for keys with a child's key modes still on after " +
+                    Escaped(written));
+  }
   // A cursor the console hid may stay shown while the program draws on.
   const bool shown_while_drawing =
       !model_.cursor_visible && vt_.cursor_visible() && !before_wait;

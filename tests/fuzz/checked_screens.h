@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/screen.h"
-#include "platform/posix/keyboards.h"
+#include "platform/common/transcript_screen.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/terminal_screen.h"
-#include "platform/posix/transcript_screen.h"
 #include "tests/fuzz/vt_emulator.h"
 #include "tests/unit/fakes.h"
 

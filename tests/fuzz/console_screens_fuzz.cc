@@ -16,8 +16,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/posix/charset.h"
-#include "platform/posix/cp437.h"
+#include "platform/common/charset.h"
+#include "platform/common/cp437.h"
 #include "platform/posix/terminal_screen.h"
 #include "tests/fuzz/checked_screens.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -63,7 +63,7 @@ class FakeChild : public CommandInterpreter {
   }
 
   void Act(VtEmulator& vt, ChildRun& run) {
-    switch (in_.Below(8)) {
+    switch (in_.Below(9)) {
       case 0:
         Send(vt, "\x1b[" + std::to_string(1 + in_.Below(vt.rows())) + ";" +
                      std::to_string(1 + in_.Below(vt.columns())) + "H");
@@ -93,6 +93,15 @@ class FakeChild : public CommandInterpreter {
       case 6:
         Print(vt);
         return;
+      case 7: {
+        // A mode the screen's drawing or the keys rely on, left changed.
+        static const char* const kModes[] = {
+            "\x1b[4h",     "\x1b[?6h",   "\x1b[?1049h", "\x1b[?1047h",
+            "\x1b(0",      "\x1b)0\x0e", "\x1b[?1h",    "\x1b[?2004h",
+            "\x1b[?1000h", "\x1b[?1003h"};
+        Send(vt, kModes[in_.Below(sizeof kModes / sizeof kModes[0])]);
+        return;
+      }
       default: {
         // Keys typed while the child runs, before or after the terminal's
         // answer; never a whole cursor report of their own.
@@ -113,8 +122,11 @@ class FakeChild : public CommandInterpreter {
     const Attribute attribute =
         MakeAttribute(static_cast<uint8_t>(in_.Below(16)),
                       static_cast<uint8_t>(in_.Below(8)));
-    std::string bytes = "\x1b[" + std::to_string(row) + ";" +
-                        std::to_string(column) + "H\x1b[0;" +
+    // On the main screen, at absolute positions, each glyph in one cell as
+    // itself.
+    std::string bytes = "\x1b[?1047;6l\x1b[4l\x1b(B\x0f\x1b[" +
+                        std::to_string(row) + ";" + std::to_string(column) +
+                        "H\x1b[0;" +
                         std::to_string(SgrForegroundOf(attribute)) + ";" +
                         std::to_string(40 + AnsiBackground(attribute)) + "m";
     int count = static_cast<int>(in_.Below(8));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/charset.h"
-#include "platform/posix/cp437.h"
+#include "platform/common/charset.h"
+#include "platform/common/cp437.h"
 #include "tests/fuzz/charset_reference.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/invariant.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/charset.h"
-#include "platform/posix/cp437.h"
-#include "platform/posix/key_decoding.h"
+#include "platform/common/charset.h"
+#include "platform/common/cp437.h"
+#include "platform/common/key_decoding.h"
 #include "tests/fuzz/charset_reference.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/invariant.h"

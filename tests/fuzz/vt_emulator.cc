@@ -29,6 +29,7 @@ VtEmulator::VtEmulator(int columns, int rows, Encoding encoding,
       rows_(rows),
       encoding_(encoding),
       background_erase_(background_erase),
+      other_cells_(static_cast<size_t>(columns * rows)),
       cells_(static_cast<size_t>(columns * rows)),
       changed_(static_cast<size_t>(rows), false),
       margin_bottom_(rows) {}
@@ -79,12 +80,14 @@ void VtEmulator::Byte(uint8_t byte) {
       Csi(byte);
       return;
     case State::kDesignate:
-      state_ = State::kGround;
+    case State::kDesignateG1:
       if (byte == '0' || byte == 'B') {
-        line_drawing_ = byte == '0';
+        (state_ == State::kDesignate ? line_drawing_ : g1_line_drawing_) =
+            byte == '0';
       } else {
         Broken("an unknown character set");
       }
+      state_ = State::kGround;
       return;
   }
 }
@@ -134,6 +137,13 @@ void VtEmulator::Ground(uint8_t byte) {
     case '\a':
       ++bells_;
       return;
+    case 0x0E:
+      if (Strict()) Broken("a shift-out");
+      shifted_out_ = true;
+      return;
+    case 0x0F:
+      shifted_out_ = false;
+      return;
     case '\b':
       if (Strict()) Broken("a backspace");
       if (column_ > 1) --column_;
@@ -167,7 +177,8 @@ void VtEmulator::Text(uint32_t code_point) {
       0x00B1, 0x2424, 0x240B, 0x2518, 0x2510, 0x250C, 0x2514, 0x253C,
       0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524, 0x2534,
       0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7};
-  if (line_drawing_ && code_point >= 0x5F && code_point <= 0x7E) {
+  const bool line_drawing = shifted_out_ ? g1_line_drawing_ : line_drawing_;
+  if (line_drawing && code_point >= 0x5F && code_point <= 0x7E) {
     code_point = kLineDrawing[code_point - 0x5F];
   }
   if (code_point >= 0x80 && code_point <= 0x9F) {
@@ -183,6 +194,13 @@ void VtEmulator::Text(uint32_t code_point) {
     Broken("text drawn outside 80 x 25");
   }
   changed_[row_ - 1] = true;
+  if (insert_mode_) {
+    // The rest of the row moves right; its last cell drops off.
+    for (int column = columns_; column > column_; --column) {
+      cells_[(row_ - 1) * columns_ + (column - 1)] =
+          cells_[(row_ - 1) * columns_ + (column - 2)];
+    }
+  }
   Cell& cell = cells_[(row_ - 1) * columns_ + (column_ - 1)];
   cell.code_point = code_point;
   cell.foreground = rendition_.foreground;
@@ -205,22 +223,27 @@ void VtEmulator::Escape(uint8_t byte) {
     case '(':
       state_ = State::kDesignate;
       return;
+    case ')':
+      if (Strict()) Broken("a G1 designation");
+      state_ = State::kDesignateG1;
+      return;
     case '7':
+      // As DEC terminals do, with the origin mode and the character sets.
       has_saved_ = true;
-      saved_ = {row_, column_, wrap_pending_, rendition_};
+      saved_ = {row_,         column_,       wrap_pending_,    rendition_,
+                origin_mode_, line_drawing_, g1_line_drawing_, shifted_out_};
       return;
     case '8':
-      if (has_saved_) {
-        row_ = saved_.row;
-        column_ = saved_.column;
-        wrap_pending_ = saved_.wrap_pending;
-        rendition_ = saved_.rendition;
-      } else {
-        row_ = 1;
-        column_ = 1;
-        wrap_pending_ = false;
-        rendition_ = Rendition();
-      }
+      if (!has_saved_)
+        saved_ = {1, 1, false, Rendition(), false, false, false, false};
+      row_ = saved_.row;
+      column_ = saved_.column;
+      wrap_pending_ = saved_.wrap_pending;
+      rendition_ = saved_.rendition;
+      origin_mode_ = saved_.origin_mode;
+      line_drawing_ = saved_.g0_line_drawing;
+      g1_line_drawing_ = saved_.g1_line_drawing;
+      shifted_out_ = saved_.shifted_out;
       return;
     default:
       Broken("an unknown escape sequence");
@@ -269,18 +292,10 @@ void VtEmulator::Dispatch(uint8_t final_byte) {
       return;
     }
     const bool on = final_byte == 'h';
-    switch (Parameter(0, 0)) {
-      case 25:
-        cursor_visible_ = on;
-        return;
-      case 7:
-        autowrap_ = on;
-        if (!on) wrap_pending_ = false;
-        return;
-      default:
-        Broken("an unknown private mode");
-        return;
-    }
+    size_t parameters = 1;
+    for (const char byte : csi_) parameters += byte == ';';
+    for (size_t i = 0; i < parameters; ++i) PrivateMode(Parameter(i, 0), on);
+    return;
   }
   if (space) {
     if (final_byte == 'q') {
@@ -293,12 +308,13 @@ void VtEmulator::Dispatch(uint8_t final_byte) {
   switch (final_byte) {
     case 'H':
     case 'f': {
-      const int row = Parameter(0, 1);
+      const int row = Parameter(0, 1) + HomeRow() - 1;
       const int column = Parameter(1, 1);
       if (Strict() && (row > kOwnRows || column > kOwnColumns)) {
         Broken("the cursor placed outside 80 x 25");
       }
-      row_ = row > rows_ ? rows_ : row;
+      const int lowest = origin_mode_ ? margin_bottom_ : rows_;
+      row_ = row > lowest ? lowest : row;
       column_ = column > columns_ ? columns_ : column;
       wrap_pending_ = false;
       return;
@@ -333,7 +349,7 @@ void VtEmulator::Dispatch(uint8_t final_byte) {
       }
       margin_top_ = top;
       margin_bottom_ = bottom;
-      row_ = 1;
+      row_ = HomeRow();
       column_ = 1;
       wrap_pending_ = false;
       return;
@@ -359,9 +375,18 @@ void VtEmulator::Dispatch(uint8_t final_byte) {
     case 'm':
       Sgr();
       return;
+    case 'h':
+    case 'l':
+      // Of the ANSI modes only IRM.
+      if (Parameter(0, 0) == 4 && csi_.find(';') == std::string::npos) {
+        insert_mode_ = final_byte == 'h';
+      } else {
+        Broken("an unknown mode");
+      }
+      return;
     case 'n':
       if (Parameter(0, 0) == 6) {
-        answers_ += "\x1b[" + std::to_string(row_) + ";" +
+        answers_ += "\x1b[" + std::to_string(row_ - HomeRow() + 1) + ";" +
                     std::to_string(column_) + "R";
       } else {
         Broken("an unknown status request");
@@ -372,6 +397,68 @@ void VtEmulator::Dispatch(uint8_t final_byte) {
              static_cast<char>(final_byte));
       return;
   }
+}
+
+void VtEmulator::PrivateMode(int mode, bool on) {
+  switch (mode) {
+    case 25:
+      cursor_visible_ = on;
+      return;
+    case 7:
+      autowrap_ = on;
+      if (!on) wrap_pending_ = false;
+      return;
+    case 6:
+      // Either way the cursor goes home.
+      origin_mode_ = on;
+      row_ = HomeRow();
+      column_ = 1;
+      wrap_pending_ = false;
+      return;
+    case 1:
+      cursor_keys_application_ = on;
+      return;
+    case 1000:
+    case 1002:
+    case 1003:
+      reports_mouse_ = on;
+      return;
+    case 2004:
+      brackets_paste_ = on;
+      return;
+    case 1047:
+      SwitchScreen(on);
+      return;
+    case 1049:
+      // The cursor saved on the way in and restored on the way out.
+      if (on && !alternate_shown_) {
+        saved_for_alternate_ = {
+            row_,         column_,       wrap_pending_,    rendition_,
+            origin_mode_, line_drawing_, g1_line_drawing_, shifted_out_};
+      }
+      if (Strict()) Broken("the alternate screen's 1049 form");
+      SwitchScreen(on);
+      if (!on) {
+        row_ = saved_for_alternate_.row;
+        column_ = saved_for_alternate_.column;
+        wrap_pending_ = false;
+      }
+      return;
+    default:
+      Broken("an unknown private mode");
+      return;
+  }
+}
+
+void VtEmulator::SwitchScreen(bool alternate) {
+  if (alternate == alternate_shown_) return;
+  alternate_shown_ = alternate;
+  cells_.swap(other_cells_);
+  // The alternate screen is blank when it is shown.
+  if (alternate) {
+    for (Cell& cell : cells_) cell = Cell();
+  }
+  changed_.assign(changed_.size(), true);
 }
 
 void VtEmulator::Sgr() {

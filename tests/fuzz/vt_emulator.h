@@ -11,7 +11,9 @@ namespace morvelin::fuzzing {
 // text, CR, LF and BEL, cursor moves, scrolling margins, erasing in the
 // current background, colours, autowrap with the last column's pending wrap,
 // cursor visibility and shape, saving the cursor, and the answer to a cursor
-// query.
+// query; and the modes a child may leave behind: insert mode, origin mode,
+// the alternate screen, G0 and G1 with shift-out, cursor-key, mouse and
+// bracketed-paste modes.
 //
 // Bytes come either from the program under test, held to what it promises
 // the terminal (no control byte but ESC, CR, LF and BEL; well-formed UTF-8
@@ -56,6 +58,10 @@ class VtEmulator {
   // The DECSCUSR parameter last set (0: the terminal's own shape).
   int cursor_style() const { return cursor_style_; }
   int bells() const { return bells_; }
+  // The modes that change what keys send; the terminal's own while false.
+  bool cursor_keys_application() const { return cursor_keys_application_; }
+  bool reports_mouse() const { return reports_mouse_; }
+  bool brackets_paste() const { return brackets_paste_; }
   // The answers to cursor queries not yet taken.
   std::string TakeAnswers();
   // Whether a cell of the row was written (drawn, erased or scrolled) since
@@ -75,8 +81,16 @@ class VtEmulator {
     int row, column;
     bool wrap_pending;
     Rendition rendition;
+    bool origin_mode;
+    bool g0_line_drawing, g1_line_drawing, shifted_out;
   };
-  enum class State : uint8_t { kGround, kEscape, kCsi, kDesignate };
+  enum class State : uint8_t {
+    kGround,
+    kEscape,
+    kCsi,
+    kDesignate,    // after ESC (: G0
+    kDesignateG1,  // after ESC )
+  };
 
   void Byte(uint8_t byte);
   void Ground(uint8_t byte);
@@ -85,6 +99,10 @@ class VtEmulator {
   void Csi(uint8_t byte);
   void Dispatch(uint8_t final_byte);
   void Sgr();
+  void PrivateMode(int mode, bool on);
+  void SwitchScreen(bool alternate);
+  // The top row cursor positions count from: the top margin in origin mode.
+  int HomeRow() const { return origin_mode_ ? margin_top_ : 1; }
   // 38;2;r;g;b or 48;2;r;g;b from parameters[at] on: the PC colour of
   // that 24-bit colour as ANSI colour number, or kDefaultColour for a colour
   // the PC does not have.
@@ -102,8 +120,20 @@ class VtEmulator {
   int rows_;
   Encoding encoding_;
   bool background_erase_;
-  // ESC ( 0 chose the line-drawing set for 0x5F-0x7E; ESC ( B left it.
+  // ESC ( 0 chose the line-drawing set for 0x5F-0x7E as G0, ESC ) 0 as G1;
+  // ESC ( B and ESC ) B chose ASCII. SO shows G1, SI G0.
   bool line_drawing_ = false;
+  bool g1_line_drawing_ = false;
+  bool shifted_out_ = false;
+  bool insert_mode_ = false;
+  bool origin_mode_ = false;
+  bool cursor_keys_application_ = false;
+  bool reports_mouse_ = false;
+  bool brackets_paste_ = false;
+  // The screen not shown: the alternate one while the main one is shown.
+  bool alternate_shown_ = false;
+  std::vector<Cell> other_cells_;
+  Saved saved_for_alternate_ = {};
   std::vector<Cell> cells_;
   std::vector<bool> changed_;  // by row
   int row_ = 1;

@@ -2,20 +2,25 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/posix/end_of_run_notes.h"
-#include "platform/posix/keyboards.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
 #include "tests/posix/temp_dir.h"
 
@@ -42,7 +47,7 @@ const char kRecorder[] =
     "printf '%s' \"$MORVELIN_TEST_MARK\" > mark.txt\n"
     "grep SigIgn /proc/$$/status > ignored.txt 2>/dev/null || true\n";
 
-class PosixCommandInterpreterTest : public ::testing::Test {
+class ChildProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* comspec = getenv("COMSPEC");
@@ -63,13 +68,13 @@ class PosixCommandInterpreterTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PosixCommandInterpreter interpreter_{nullptr};
+  ChildProgram interpreter_{nullptr};
   std::string saved_comspec_;
   bool had_comspec_ = false;
   std::string saved_path_;
 };
 
-TEST_F(PosixCommandInterpreterTest, ComspecGetsSlashCAndTheScript) {
+TEST_F(ChildProgramTest, ComspecGetsSlashCAndTheScript) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   ASSERT_EQ(setenv("MORVELIN_TEST_MARK", "inherited", 1), 0);
   WriteFile("MORVELIN.TMP", "EREHT OLLEH\r\n");
@@ -79,7 +84,7 @@ TEST_F(PosixCommandInterpreterTest, ComspecGetsSlashCAndTheScript) {
   EXPECT_EQ(ReadFile("mark.txt"), "inherited");
 }
 
-TEST_F(PosixCommandInterpreterTest, ChildStartsWithInterruptsNotIgnored) {
+TEST_F(ChildProgramTest, ChildStartsWithInterruptsNotIgnored) {
   if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc";
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   struct sigaction before = {};
@@ -98,14 +103,14 @@ TEST_F(PosixCommandInterpreterTest, ChildStartsWithInterruptsNotIgnored) {
 
 // The program ignores SIGXFSZ (a file-size limit is a failed write); the
 // child gets the default action back, and any other signal as found.
-TEST_F(PosixCommandInterpreterTest, ChildGetsFileSizeSignalBackAsFound) {
+TEST_F(ChildProgramTest, ChildGetsFileSizeSignalBackAsFound) {
   if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc";
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   const pid_t program = fork();
   if (program == 0) {
     signal(SIGUSR2, SIG_IGN);
     if (!InstallInterruptFlag() || !InstallFatalSignalHandlers()) _exit(2);
-    PosixCommandInterpreter interpreter(nullptr);
+    ChildProgram interpreter(nullptr);
     _exit(interpreter.RunScript("READTEMP.BAT") == Failure::kNone ? 0 : 1);
   }
   int status = 0;
@@ -119,13 +124,13 @@ TEST_F(PosixCommandInterpreterTest, ChildGetsFileSizeSignalBackAsFound) {
   EXPECT_NE(mask & (1ull << (SIGUSR2 - 1)), 0u);
 }
 
-TEST_F(PosixCommandInterpreterTest, InterruptsAreBlockedForTheProgramOnly) {
+TEST_F(ChildProgramTest, InterruptsAreBlockedForTheProgramOnly) {
   if (access("/usr/bin/env", X_OK) != 0 ||
       system("python3 -c '' 2>/dev/null") != 0) {
     GTEST_SKIP() << "no python3";
   }
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   WriteFile(dir_.Path("mask_recorder"), kMaskRecorder, 0755);
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("mask_recorder").c_str(), 1), 0);
   ASSERT_EQ(setenv("MORVELIN_TEST_INTERRUPT", "1", 1), 0);
@@ -145,7 +150,7 @@ TEST_F(PosixCommandInterpreterTest, InterruptsAreBlockedForTheProgramOnly) {
   close(fds[1]);
 }
 
-TEST_F(PosixCommandInterpreterTest, ComspecThatCannotRunIsIllegalFunctionCall) {
+TEST_F(ChildProgramTest, ComspecThatCannotRunIsIllegalFunctionCall) {
   WriteFile(dir_.Path("not-executable"), "#!/bin/sh\n", 0644);
   for (const std::string& program :
        {dir_.Path("missing"), dir_.Path("not-executable"), dir_.path(),
@@ -157,7 +162,7 @@ TEST_F(PosixCommandInterpreterTest, ComspecThatCannotRunIsIllegalFunctionCall) {
   }
 }
 
-TEST_F(PosixCommandInterpreterTest, WithoutComspecTheShellFindsTheScript) {
+TEST_F(ChildProgramTest, WithoutComspecTheShellFindsTheScript) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
   WriteFile(dir_.Path("bin/READTEMP.BAT"),
@@ -168,13 +173,13 @@ TEST_F(PosixCommandInterpreterTest, WithoutComspecTheShellFindsTheScript) {
   EXPECT_EQ(ReadFile("ran.txt"), dir_.Path("bin/READTEMP.BAT") + " 0\n");
 }
 
-TEST_F(PosixCommandInterpreterTest, MissingScriptIsNoFailure) {
+TEST_F(ChildProgramTest, MissingScriptIsNoFailure) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(setenv("PATH", dir_.path().c_str(), 1), 0);
   EXPECT_EQ(interpreter_.RunScript("NOSUCH.BAT"), Failure::kNone);
 }
 
-TEST_F(PosixCommandInterpreterTest, RunsWithNoFileDescriptorToSpare) {
+TEST_F(ChildProgramTest, RunsWithNoFileDescriptorToSpare) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   rlimit saved = {};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -194,7 +199,7 @@ TEST_F(PosixCommandInterpreterTest, RunsWithNoFileDescriptorToSpare) {
 
 // The screen is no part of a child's run: the console flushes it before
 // the child and asks it for the cursor afterwards, and that is all it takes.
-TEST_F(PosixCommandInterpreterTest, ScreenNeedsNothingButTheConsolesCalls) {
+TEST_F(ChildProgramTest, ScreenNeedsNothingButTheConsolesCalls) {
   ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -221,7 +226,7 @@ TEST_F(PosixCommandInterpreterTest, ScreenNeedsNothingButTheConsolesCalls) {
   close(fds[1]);
 }
 
-TEST_F(PosixCommandInterpreterTest, NoReaderAnywhereIsNoFailureAndOneNote) {
+TEST_F(ChildProgramTest, NoReaderAnywhereIsNoFailureAndOneNote) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(setenv("PATH", dir_.path().c_str(), 1), 0);
   PrintEndOfRunNotes(-1);  // forget what an earlier test left
@@ -230,7 +235,7 @@ TEST_F(PosixCommandInterpreterTest, NoReaderAnywhereIsNoFailureAndOneNote) {
   const std::string printed = dir_.Path("notes");
   const int fd = open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
-  PrintEndOfRunNotes(fd);
+  PrintEndOfRunNotes(fd, 200);  // wide enough for the note on one line
   close(fd);
   EXPECT_EQ(ReadFile(printed),
             "morvelin: no READTEMP.BAT was found on PATH or beside the "
@@ -238,7 +243,7 @@ TEST_F(PosixCommandInterpreterTest, NoReaderAnywhereIsNoFailureAndOneNote) {
             "READTEMP.BAT in one of those places\n");
 }
 
-TEST_F(PosixCommandInterpreterTest, ScriptWithoutHashBangRunsThroughSh) {
+TEST_F(ChildProgramTest, ScriptWithoutHashBangRunsThroughSh) {
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
   WriteFile(dir_.Path("bin/READTEMP.BAT"), "echo \"$#\" > ran.txt\n", 0755);
@@ -249,7 +254,7 @@ TEST_F(PosixCommandInterpreterTest, ScriptWithoutHashBangRunsThroughSh) {
 
 // The reader and whatever it starts are one process group of their own,
 // which the program can signal as a whole.
-TEST_F(PosixCommandInterpreterTest, ChildRunsInAProcessGroupOfItsOwn) {
+TEST_F(ChildProgramTest, ChildRunsInAProcessGroupOfItsOwn) {
   if (access("/proc/self/stat", R_OK) != 0) GTEST_SKIP() << "no /proc";
   ASSERT_EQ(unsetenv("COMSPEC"), 0);
   ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
@@ -264,59 +269,140 @@ TEST_F(PosixCommandInterpreterTest, ChildRunsInAProcessGroupOfItsOwn) {
   EXPECT_NE(std::stoi(ReadFile("group.txt")), getpgrp());
 }
 
-TEST(FindReaderScriptTest, PathFirstThenTheProgramsDirectory) {
-  TempDir dir;
-  for (const char* folder : {"a", "b", "c", "program", "empty"}) {
-    ASSERT_EQ(mkdir(dir.Path(folder).c_str(), 0755), 0);
+// The program on a pseudo-terminal that is its controlling terminal, in
+// the foreground and in raw mode, as a shell without job control starts
+// it. The program's child leads a session of its own, so a read of the
+// terminal from the background fails there instead of stopping it.
+int terminal_master = -1;
+constexpr int kCannotPrepare = 77;
+
+// Runs `prepare` (kCannotPrepare: the case cannot be made here), then
+// `body`, in the program's process; gives its wait status (exit 0: held).
+int OnControllingTerminal(int (*prepare)(), int (*body)(TerminalMode& mode)) {
+  terminal_master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal_master < 0 || grantpt(terminal_master) != 0 ||
+      unlockpt(terminal_master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal: " << strerror(errno);
+    return -1;
   }
-  WriteFile(dir.Path("b/READTEMP.BAT"), "#!/bin/sh\n", 0755);
-  WriteFile(dir.Path("c/READTEMP.BAT"), "#!/bin/sh\n", 0644);  // not run
-  ASSERT_EQ(mkdir(dir.Path("a/READTEMP.BAT").c_str(), 0755), 0);
-  WriteFile(dir.Path("program/READTEMP.BAT"), "#!/bin/sh\n", 0755);
-  // In the current directory, which is never searched.
-  WriteFile("READTEMP.BAT", "#!/bin/sh\n", 0755);
-  const std::string a = dir.Path("a"), b = dir.Path("b"), c = dir.Path("c");
-  const std::string program = dir.Path("program");
-  const std::string empty = dir.Path("empty");
-  struct Case {
-    std::string path;
-    const char* program_directory;
-    std::string found;  // empty: none
-  };
-  const Case cases[] = {
-      {a + ":" + b, program.c_str(), b + "/READTEMP.BAT"},
-      {"::" + c + ":" + b, nullptr, b + "/READTEMP.BAT"},
-      {c, program.c_str(), program + "/READTEMP.BAT"},
-      {".:relative:" + a, program.c_str(), program + "/READTEMP.BAT"},
-      {".:" + a, nullptr, ""},
-      {"", empty.c_str(), ""},
-      {"", "", ""},
-  };
-  for (const Case& one : cases) {
-    SCOPED_TRACE("PATH=" + one.path);
-    std::string found;
-    const bool was_found = FindReaderScript("READTEMP.BAT", one.path.c_str(),
-                                            one.program_directory, &found);
-    EXPECT_EQ(was_found, !one.found.empty());
-    if (was_found) {
-      EXPECT_EQ(found, one.found);
-    }
+  const pid_t program = fork();
+  if (program == 0) {
+    if (setsid() < 0) _exit(90);
+    const int terminal = open(ptsname(terminal_master), O_RDWR);
+    if (terminal < 0 || tcgetpgrp(terminal) != getpgrp()) _exit(91);
+    if (!InstallInterruptFlag()) _exit(92);
+    const int prepared = prepare != nullptr ? prepare() : 0;
+    if (prepared != 0) _exit(prepared);
+    TerminalMode mode(terminal);
+    if (!mode.EnterRaw()) _exit(93);
+    _exit(body(mode));
   }
-  std::string found;
-  EXPECT_TRUE(
-      FindReaderScript("READTEMP.BAT", nullptr, program.c_str(), &found));
-  EXPECT_EQ(found, program + "/READTEMP.BAT");
+  int status = 0;
+  EXPECT_EQ(waitpid(program, &status, 0), program);
+  close(terminal_master);
+  terminal_master = -1;
+  return status;
 }
 
-TEST(ProgramDirectoryTest, IsTheDirectoryOfTheRunningProgram) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) GTEST_SKIP() << "no /proc/self/exe";
-  self[length] = '\0';
-  std::string expected(self);
-  expected.resize(expected.rfind('/'));
-  RememberProgramDirectory("not/the/program");
-  EXPECT_EQ(ProgramDirectory(), expected);
+// However the start fails, the terminal is the program's again: its group
+// has the foreground, and a key typed then is read as ever.
+int StartFailsAndKeysStillCome(TerminalMode& mode) {
+  ChildProgram interpreter(&mode);
+  if (interpreter.RunScript("READTEMP.BAT") == Failure::kNone) return 10;
+  if (tcgetpgrp(mode.fd()) != getpgrp()) return 11;
+  if (write(terminal_master, "x", 1) != 1) return 12;
+  uint8_t byte = 0;
+  size_t count = 0;
+  if (ReadInput(mode.fd(), 5000, &byte, 1, &count) != InputStatus::kData) {
+    return 13;
+  }
+  return byte == 'x' ? 0 : 14;
+}
+
+TEST_F(ChildProgramTest, FailedStartGivesTheTerminalBack) {
+  WriteFile(dir_.Path("not-executable"), "#!/bin/sh\n", 0644);
+  ASSERT_EQ(mkdir(dir_.Path("folder").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir_.Path("bin").c_str(), 0755), 0);
+  WriteFile(dir_.Path("bin/READTEMP.BAT"), "echo plain script\n", 0755);
+  struct Case {
+    const char* name;
+    int (*prepare)();
+  };
+  static const Case cases[] = {
+      {"COMSPEC names no file", [] { return setenv("COMSPEC", "missing", 1); }},
+      {"COMSPEC without the execute bit",
+       [] { return setenv("COMSPEC", "not-executable", 1); }},
+      {"COMSPEC names a directory",
+       [] { return setenv("COMSPEC", "folder", 1); }},
+      {"no process to spare",
+       [] {
+         // Root is not held to the limit: the program runs as nobody.
+         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+           return kCannotPrepare;
+         }
+         const rlimit none = {0, 0};
+         if (setrlimit(RLIMIT_NPROC, &none) != 0) return kCannotPrepare;
+         return setenv("COMSPEC", "recorder", 1);
+       }},
+      {"a plain script and no /bin/sh to run it",
+       [] {
+         // /bin/sh made a device, in a mount namespace of the program's own.
+         if (unshare(CLONE_NEWNS) != 0 ||
+             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount("/dev/null", "/bin/sh", nullptr, MS_BIND, nullptr) != 0) {
+           return kCannotPrepare;
+         }
+         char here[4096];
+         if (getcwd(here, sizeof here) == nullptr) return kCannotPrepare;
+         unsetenv("COMSPEC");
+         return setenv("PATH", (std::string(here) + "/bin").c_str(), 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int status =
+        OnControllingTerminal(c.prepare, StartFailsAndKeysStillCome);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == kCannotPrepare) {
+      std::fprintf(stderr, "not tried here: %s\n", c.name);
+      continue;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+// A Ctrl-C typed as the reader ends: the terminal is the program's again
+// but not yet in raw mode, so it reaches the program as a SIGINT, held
+// until the next wait. It was meant for the reader: no Break.
+volatile sig_atomic_t ctrl_c_arrived = 0;
+
+void TypeCtrlCAndWaitForIt() {
+  if (write(terminal_master, "\x03", 1) != 1) return;
+  for (int waited_ms = 0; waited_ms < 5000; ++waited_ms) {
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGINT) == 1) {
+      ctrl_c_arrived = 1;
+      return;
+    }
+    usleep(1000);
+  }
+}
+
+TEST_F(ChildProgramTest, CtrlCAsTheReaderEndsIsNoBreak) {
+  ASSERT_EQ(setenv("COMSPEC", dir_.Path("recorder").c_str(), 1), 0);
+  const int status = OnControllingTerminal(nullptr, [](TerminalMode& mode) {
+    SetAfterChildHook(TypeCtrlCAndWaitForIt);
+    ChildProgram interpreter(&mode);
+    if (interpreter.RunScript("READTEMP.BAT") != Failure::kNone) return 10;
+    if (!ctrl_c_arrived) return 11;
+    uint8_t byte = 0;
+    size_t count = 0;
+    const InputStatus read = ReadInput(mode.fd(), 100, &byte, 1, &count);
+    if (read == InputStatus::kInterrupted || TakeInterrupt()) return 12;
+    return read == InputStatus::kTimeout ? 0 : 13;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(FindComspecTest, FirstEntryBeginningWithComspecEquals) {

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -123,6 +126,168 @@ TEST_F(EndOfRunNotesTest, ANoteOutsideTheStateFolderOnlyInAPrivateFolder) {
   unsetenv("XDG_RUNTIME_DIR");
   unsetenv("TMPDIR");
   unsetenv("USER");
+}
+
+// A note longer than the line wraps at blanks, never inside a word; a word
+// longer than a whole line is cut.
+TEST_F(EndOfRunNotesTest, LongNotesWrapAtBlanks) {
+  const std::string sound =
+      "the texts were not heard: espeak-ng could not play them, there is no "
+      "sound device or sound server (cannot open /dev/snd)";
+  const struct {
+    const char* what;
+    std::string note;
+    unsigned columns;
+    std::string printed;
+  } cases[] = {
+      {"80 columns, the default for a file", sound, 0,
+       "morvelin: the texts were not heard: espeak-ng could not play them, "
+       "there is no\n"
+       "morvelin:   sound device or sound server (cannot open /dev/snd)\n"},
+      {"40 columns", sound, 40,
+       "morvelin: the texts were not heard:\n"
+       "morvelin:   espeak-ng could not play\n"
+       "morvelin:   them, there is no sound\n"
+       "morvelin:   device or sound server\n"
+       "morvelin:   (cannot open /dev/snd)\n"},
+      {"a note that fits", "no READTEMP.BAT was found", 40,
+       "morvelin: no READTEMP.BAT was found\n"},
+      {"a word longer than the line", std::string(35, 'a') + " b", 40,
+       "morvelin: " + std::string(30, 'a') + "\nmorvelin:   aaaaa b\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddEndOfRunNote(c.note.c_str());
+    const std::string path = dir_.Path("stderr");
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    PrintEndOfRunNotes(fd, c.columns);
+    close(fd);
+    EXPECT_EQ(ReadFile(path), c.printed);
+  }
+}
+
+// On a terminal the notes take its width.
+TEST_F(EndOfRunNotesTest, NotesOnATerminalWrapToItsWidth) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  winsize size = {};
+  size.ws_col = 50;
+  size.ws_row = 25;
+  ASSERT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
+  termios settings;
+  ASSERT_EQ(tcgetattr(terminal, &settings), 0);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &settings), 0);
+  AddEndOfRunNote(
+      "the texts were not written: cannot write a WAV file in "
+      "MORVELIN_WAV_DIR=/nowhere");
+  PrintEndOfRunNotes(terminal);
+  char bytes[512];
+  const ssize_t got = read(master, bytes, sizeof bytes);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(bytes, static_cast<size_t>(got)),
+            "morvelin: the texts were not written: cannot write\n"
+            "morvelin:   a WAV file in\n"
+            "morvelin:   MORVELIN_WAV_DIR=/nowhere\n");
+  close(terminal);
+  close(master);
+}
+
+// Each run has a note file of its own, named for the reader in
+// MORVELIN_NOTE_FILE; its notes are the only ones shown, and it goes.
+class RunNoteFileTest : public EndOfRunNotesTest {
+ protected:
+  void SetUp() override {
+    EndOfRunNotesTest::SetUp();
+    mkdir(dir_.Path("run").c_str(), 0700);
+    mkdir(dir_.Path("tmp").c_str(), 01777);
+    setenv("XDG_RUNTIME_DIR", dir_.Path("run").c_str(), 1);
+    setenv("TMPDIR", dir_.Path("tmp").c_str(), 1);
+    setenv("USER", "u", 1);
+  }
+  void TearDown() override {
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("TMPDIR");
+    unsetenv(kNoteFileVariable);
+    EndOfRunNotesTest::TearDown();
+  }
+  static std::string OwnName() {
+    return "note-" + std::to_string(static_cast<long>(getpid()));
+  }
+};
+
+TEST_F(RunNoteFileTest, OnlyThisRunsNoteIsShownThenRemoved) {
+  ASSERT_TRUE(StartRunNoteFile());
+  const std::string own = dir_.Path("run/morvelin/" + OwnName());
+  const char* named = getenv(kNoteFileVariable);
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named, own);
+  struct stat status;
+  ASSERT_EQ(stat(own.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  ASSERT_EQ(stat(dir_.Path("run/morvelin").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0700u);
+  // A note of a reader run by hand, or of another run, is not this run's.
+  WriteReaderNote("the state file's note\n");
+  WriteFile(dir_.Path("run/morvelin/note-1"), "pid 1's note\n");
+  WriteFile(own, "this run's note\n", 0600);
+  AddReaderNotes(0);
+  EXPECT_EQ(PrintedNotes(dir_), "morvelin: this run's note\n");
+  EXPECT_FALSE(Exists(own));
+  EXPECT_TRUE(Exists(dir_.Path("run/morvelin/note-1")));
+}
+
+TEST_F(RunNoteFileTest, NotesOfProgramsThatAreGoneAreRemoved) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string folder = dir_.Path("run/morvelin/");
+  mkdir(folder.c_str(), 0700);
+  const std::string gone = "note-" + std::to_string(static_cast<long>(child));
+  const std::string living =
+      "note-" + std::to_string(static_cast<long>(getppid()));
+  for (const std::string& name :
+       {gone, living, OwnName(), std::string("reader-note"),
+        std::string("note-x")}) {
+    WriteFile(folder + name, "old\n", 0600);
+  }
+  ASSERT_TRUE(StartRunNoteFile());
+  EXPECT_FALSE(Exists(folder + gone));
+  EXPECT_TRUE(Exists(folder + living));
+  EXPECT_TRUE(Exists(folder + "reader-note"));
+  EXPECT_TRUE(Exists(folder + "note-x"));
+  EXPECT_EQ(ReadFile(folder + OwnName()), "");
+  AddReaderNotes(0);
+  EXPECT_EQ(PrintedNotes(dir_), "");
+}
+
+// The folder must be the user's own and closed to others: else the
+// temporary folder's, else no note file at all.
+TEST_F(RunNoteFileTest, OnlyInAFolderNoOneElseCanWrite) {
+  mkdir(dir_.Path("run/morvelin").c_str(), 0700);
+  chmod(dir_.Path("run/morvelin").c_str(), 0777);
+  ASSERT_TRUE(StartRunNoteFile());
+  EXPECT_EQ(getenv(kNoteFileVariable),
+            dir_.Path("tmp/morvelin-u/" + OwnName()));
+  AddReaderNotes(0);
+  rmdir(dir_.Path("tmp/morvelin-u").c_str());
+  mkdir(dir_.Path("elsewhere").c_str(), 0700);
+  ASSERT_EQ(symlink(dir_.Path("elsewhere").c_str(),
+                    dir_.Path("tmp/morvelin-u").c_str()),
+            0);
+  setenv(kNoteFileVariable, "/from/outside", 1);
+  EXPECT_FALSE(StartRunNoteFile());
+  EXPECT_EQ(getenv(kNoteFileVariable), nullptr);
+  // Without one, the state file's note stands, as before.
+  WriteReaderNote("the state file's note\n");
+  AddReaderNotes(0);
+  EXPECT_EQ(PrintedNotes(dir_), "morvelin: the state file's note\n");
 }
 
 TEST(ReaderNotePathTest, StateHomeOrItsDefault) {

@@ -186,7 +186,7 @@ TEST_F(PosixFileSystemTest, WaitsForItsTurnUntilTheOtherIsDone) {
 
 TEST_F(PosixFileSystemTest, BreakWhileWaitingGivesTheTurnUp) {
   ASSERT_TRUE(InstallInterruptFlag());
-  ClearInterrupt();
+  TakeInterrupt();  // one left from an earlier test
   // The other program's speech file, and its turn.
   WriteFile(kName, "THEIRS\r\n");
   const int held = HoldFolderLock();

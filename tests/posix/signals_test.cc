@@ -15,42 +15,45 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/common/write_all.h"
 #include "platform/posix/files.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/terminal_mode.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/vt.h"
-#include "platform/posix/write_all.h"
+#include "tests/posix/pseudo_terminal.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
 namespace {
 
+// The terminal's two sides, for the end a child process is given.
+int child_terminal = -1;
+int child_master = -1;
+
 // A pseudo-terminal whose settings the program changes in a child process,
 // and a pipe that stands in for the screen.
-class TerminalRestoreTest : public ::testing::Test {
+class TerminalRestoreTest : public PseudoTerminalTest {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    PseudoTerminalTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(pipe(screen_), 0);
   }
   void TearDown() override {
     close(screen_[0]);
     if (screen_[1] >= 0) close(screen_[1]);
-    close(slave_);
-    close(master_);
   }
 
   // Runs `end` in a child that has put the terminal into raw mode and
-  // created the speech file; returns its wait status.
-  int RunChild(void (*end)()) {
+  // created the speech file; returns its wait status. With `hang_up`, the
+  // terminal's other side is closed as the child starts, as a terminal
+  // window closes.
+  int RunChild(void (*end)(), bool hang_up = false) {
     const pid_t child = fork();
     if (child == 0) {
+      child_terminal = slave_;
+      child_master = terminal_.master();
       rlimit no_core = {0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       TerminalMode mode(slave_);
@@ -62,11 +65,21 @@ class TerminalRestoreTest : public ::testing::Test {
       if (fd < 0 || fstat(fd, &created) != 0) _exit(92);
       close(fd);
       RememberLeftoverFile("MORVELIN.TMP", created.st_dev, created.st_ino);
+      if (hang_up) {
+        terminal_.CloseMaster();
+        // Ready: the test closes its side now.
+        if (write(slave_, "R", 1) != 1) _exit(93);
+      }
       end();
       _exit(0);
     }
     close(screen_[1]);
     screen_[1] = -1;
+    if (hang_up) {
+      char ready = 0;
+      EXPECT_EQ(read(terminal_.master(), &ready, 1), 1);
+      terminal_.CloseMaster();
+    }
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     return status;
@@ -81,17 +94,14 @@ class TerminalRestoreTest : public ::testing::Test {
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), expected);
     termios after = {};
     ASSERT_EQ(tcgetattr(slave_, &after), 0);
-    EXPECT_EQ(after.c_lflag, before_.c_lflag);
-    EXPECT_EQ(after.c_iflag, before_.c_iflag);
-    EXPECT_EQ(after.c_cflag, before_.c_cflag);
+    EXPECT_EQ(after.c_lflag, found_.c_lflag);
+    EXPECT_EQ(after.c_iflag, found_.c_iflag);
+    EXPECT_EQ(after.c_cflag, found_.c_cflag);
     EXPECT_FALSE(Exists("MORVELIN.TMP"));
   }
 
   TempDir dir_;
-  int master_ = -1;
-  int slave_ = -1;
   int screen_[2] = {-1, -1};
-  termios before_ = {};
 };
 
 TEST_F(TerminalRestoreTest, NormalEnd) {
@@ -167,8 +177,8 @@ TEST_F(TerminalRestoreTest, StopRestoresAndContinueTakesRawModeBack) {
   EXPECT_EQ(before_stop.substr(before_stop.size() - restore.size()), restore);
   termios stopped = {};
   ASSERT_EQ(tcgetattr(slave_, &stopped), 0);
-  EXPECT_EQ(stopped.c_lflag, before_.c_lflag);
-  EXPECT_EQ(stopped.c_iflag, before_.c_iflag);
+  EXPECT_EQ(stopped.c_lflag, found_.c_lflag);
+  EXPECT_EQ(stopped.c_iflag, found_.c_iflag);
   EXPECT_TRUE(Exists("MORVELIN.TMP"));
   ASSERT_EQ(kill(child, SIGCONT), 0);
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -214,6 +224,58 @@ TEST_F(TerminalRestoreTest, FatalSignalsRestoreAndEndByTheSameSignal) {
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
     ExpectRestored();
   }
+}
+
+// The terminal switched back to its line mode, where it delivers lines.
+void BackToLineMode() {
+  termios line = {};
+  tcgetattr(child_terminal, &line);
+  line.c_lflag |= ICANON;
+  tcsetattr(child_terminal, TCSANOW, &line);
+}
+
+// A terminal that hangs up while the keyboard waits ends the program as
+// its SIGHUP does: put back, nothing drawn, the speech file gone. Either
+// keyboard, whichever way the read finds the hangup.
+TEST_F(TerminalRestoreTest, HangupEndsAsSighupDoes) {
+  static const SignalCase cases[] = {
+      {"raw mode", SIGHUP,
+       [] {
+         TerminalInput input(child_terminal);
+         TerminalKeyboard keyboard(input);
+         keyboard.ReadKey();
+       }},
+      {"line mode", SIGHUP,
+       [] {
+         BackToLineMode();
+         RedirectedKeyboard keyboard(child_terminal);
+         keyboard.ReadKey();
+       }},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const int status = RunChild(c.end, true);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    std::string restore;
+    AppendTerminalRestore(&restore);
+    EXPECT_EQ(ReadAvailable(screen_[0]), restore);
+    EXPECT_FALSE(Exists("MORVELIN.TMP"));
+  }
+}
+
+// Ctrl-D on a terminal in its line mode ends the input; no hangup.
+TEST_F(TerminalRestoreTest, CtrlDInLineModeIsTheEndOfInput) {
+  const int status = RunChild([] {
+    BackToLineMode();
+    if (write(child_master, "\x04", 1) != 1) _exit(95);
+    RedirectedKeyboard keyboard(child_terminal);
+    _exit(keyboard.ReadKey().code == KeyCode::kEndOfInput ? 0 : 96);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Runs `body` in a child process; its exit status is 0 when it held.

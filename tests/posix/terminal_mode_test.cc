@@ -6,35 +6,18 @@
 #include <unistd.h>
 
 #include "gtest/gtest.h"
+#include "tests/posix/pseudo_terminal.h"
 
 namespace morvelin {
 namespace {
 
-class TerminalModeTest : public ::testing::Test {
+class TerminalModeTest : public PseudoTerminalTest {
  protected:
-  void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    ASSERT_EQ(tcgetattr(slave_, &found_), 0);
-  }
-  void TearDown() override {
-    close(slave_);
-    close(master_);
-  }
-
   termios Now() {
     termios now = {};
     EXPECT_EQ(tcgetattr(slave_, &now), 0);
     return now;
   }
-
-  int master_ = -1;
-  int slave_ = -1;
-  termios found_ = {};
 };
 
 // The child gets the terminal as found, except the echo of typed keys.
@@ -51,12 +34,12 @@ TEST_F(TerminalModeTest, ChildModeIsTheFoundOneWithoutEcho) {
   EXPECT_EQ(child.c_cflag, found_.c_cflag);
   EXPECT_EQ(child.c_cc[VINTR], found_.c_cc[VINTR]);
   // Keys typed meanwhile wait, unseen, and are the keyboard's afterwards.
-  ASSERT_EQ(write(master_, "ab", 2), 2);
+  ASSERT_EQ(write(terminal_.master(), "ab", 2), 2);
   ASSERT_TRUE(mode.EnterRaw());
   char typed[2] = {};
   ASSERT_EQ(read(slave_, typed, sizeof typed), 2);
   EXPECT_EQ(std::string(typed, 2), "ab");
-  ASSERT_TRUE(mode.RestoreOriginal());
+  ASSERT_EQ(tcsetattr(slave_, TCSADRAIN, &mode.Original()), 0);
   EXPECT_EQ(Now().c_lflag, found_.c_lflag);
 }
 

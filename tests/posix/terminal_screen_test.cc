@@ -14,8 +14,10 @@
 #include "gtest/gtest.h"
 #include "platform/posix/child_program.h"
 #include "platform/posix/files.h"
-#include "platform/posix/keyboards.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/vt.h"
 #include "tests/posix/key_names.h"
+#include "tests/posix/pseudo_terminal.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
@@ -25,6 +27,16 @@ using namespace std::string_literals;
 
 constexpr Attribute kGreyOnBlue = MakeAttribute(7, 1);
 constexpr Attribute kGreyOnBlack = MakeAttribute(7, 0);
+
+// What the screen sends after a child, before its cursor query (vt.h), and
+// the origin mode it turns off after it.
+std::string ModesReset() {
+  std::string bytes;
+  AppendModesReset(&bytes);
+  return bytes;
+}
+const std::string kOriginModeOff = "\x1b[?6l";
+const std::string kQueryAfterChild = ModesReset() + "\x1b[6n" + kOriginModeOff;
 
 // The screen writes into one end of a packet socket, so each write() shows
 // up as one packet: a flush must arrive whole in a single one. A socket is
@@ -289,7 +301,8 @@ TEST_F(TerminalScreenTest, WithoutTerminalInputTheCursorIsAssumed) {
   const CursorPosition at = screen_->ReadCursor({7, 9});
   EXPECT_EQ(at.row, 7);
   EXPECT_EQ(at.column, 9);
-  EXPECT_EQ(Take(), "\x1b[?25l");  // no query sent; the look is set again
+  // No query sent; the modes and the look are set again.
+  EXPECT_EQ(Take(), ModesReset() + kOriginModeOff + "\x1b[?25l");
 }
 
 TEST_F(TerminalScreenTest, RepaintDrawsTheKeptCellsAndCursor) {
@@ -403,40 +416,6 @@ TEST(TerminalScreenLookTest, CharacterSetsAndTrueColour) {
   }
 }
 
-// A pseudo-terminal of a given width, with no output processing, so that
-// what the screen writes arrives as it is.
-class PseudoTerminal {
- public:
-  explicit PseudoTerminal(unsigned short columns) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    if (slave_ < 0) return;
-    termios settings = {};
-    tcgetattr(slave_, &settings);
-    cfmakeraw(&settings);
-    tcsetattr(slave_, TCSANOW, &settings);
-    winsize size = {};
-    size.ws_col = columns;
-    size.ws_row = 30;
-    ioctl(slave_, TIOCSWINSZ, &size);
-  }
-  ~PseudoTerminal() {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  int slave() const { return slave_; }
-  std::string Read() {
-    std::string seen(65536, '\0');
-    const ssize_t got = read(master_, &seen[0], seen.size());
-    return seen.substr(0, got > 0 ? static_cast<size_t>(got) : 0);
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
-
 TEST(TerminalScreenScrollTest, ScrollsInTheWindowsColoursWhereTheyFillNoMore) {
   struct Case {
     const char* name;
@@ -459,8 +438,9 @@ TEST(TerminalScreenScrollTest, ScrollsInTheWindowsColoursWhereTheyFillNoMore) {
        "x" + blanks_79 + "\x1b[25H" + blanks_80},
   };
   for (const Case& c : cases) {
-    PseudoTerminal terminal(c.columns);
-    ASSERT_GE(terminal.slave(), 0);
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.MakeRaw(c.columns, 30));
     TerminalLook look;
     look.background_erase = c.background_erase;
     TerminalScreen screen(terminal.slave(), nullptr, look);
@@ -502,12 +482,10 @@ TEST(TerminalScreenScrollTest, TermNamesWithoutBackColourErase) {
 // at the settings again whenever it forgets the terminal (after each child,
 // which may change them).
 TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  const int master = terminal.master();
+  const int slave = terminal.slave();
   termios settings = {};
   ASSERT_EQ(tcgetattr(slave, &settings), 0);
   TerminalScreen screen(slave, nullptr);
@@ -542,8 +520,6 @@ TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
     ASSERT_GT(got, 0) << c.name;
     EXPECT_EQ(seen.substr(0, static_cast<size_t>(got)), c.seen) << c.name;
   }
-  close(slave);
-  close(master);
 }
 
 // The terminal's input is a pipe. The terminal answers a query the way a
@@ -613,7 +589,7 @@ TEST_F(CursorQueryTest, AnswerIsReadAndKeysAroundItStayTypeAhead) {
   Type("ab");
   Answer("c\x1b[12;34R\x1b[A");
   const CursorPosition at = screen_->ReadCursor({1, 1});
-  EXPECT_EQ(QueryPacket(), "\x1b[6n");
+  EXPECT_EQ(QueryPacket(), kQueryAfterChild);
   EXPECT_EQ(at.row, 12);
   EXPECT_EQ(at.column, 34);
   TerminalKeyboard keyboard(*input_);
@@ -621,11 +597,12 @@ TEST_F(CursorQueryTest, AnswerIsReadAndKeysAroundItStayTypeAhead) {
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "b");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "c");
   EXPECT_EQ(KeyName(keyboard.ReadKey()), "{Up}");
-  // The terminal's cursor is known now: no move is needed to write there;
-  // the colours and the cursor's look, after a child, are set again from
-  // scratch, the hidden cursor by the flush before the keyboard waits.
+  // Origin mode off homed the terminal's cursor after its answer: the first
+  // cell drawn is placed, after the margins; the colours and the cursor's
+  // look, after a child, are set again from scratch, the hidden cursor by
+  // the flush before the keyboard waits.
   Put(12, 34, "x");
-  EXPECT_EQ(Take(), "\x1b[;37;44mx");
+  EXPECT_EQ(Take(), "\x1b[r\x1b[12;34H\x1b[;37;44mx");
   EXPECT_EQ(Take(), "\x1b[?25l");
 }
 
@@ -658,7 +635,7 @@ TEST_F(CursorQueryTest, NoAnswerMeansTheAssumedPositionAndNoMoreQueries) {
   uint8_t byte = 0;
   ASSERT_EQ(input_->ReadByte(0, &byte), TerminalInput::Status::kData);
   EXPECT_EQ(byte, 'q');
-  EXPECT_EQ(QueryPacket(), "\x1b[6n");
+  EXPECT_EQ(QueryPacket(), kQueryAfterChild);
   Put(4, 2, "x");  // margins, position and colours unknown after a child
   EXPECT_EQ(Take(), "\x1b[r\x1b[4;2H\x1b[;37;44mx");
   EXPECT_EQ(Take(), "\x1b[?25l");
@@ -667,11 +644,13 @@ TEST_F(CursorQueryTest, NoAnswerMeansTheAssumedPositionAndNoMoreQueries) {
   const CursorPosition next = screen_->ReadCursor({5, 1});
   EXPECT_EQ(next.row, 5);
   EXPECT_EQ(next.column, 1);
-  EXPECT_EQ(Take(), "\x1b[?25l");  // no query; the look is set again
+  // No query; the modes and the look are set again.
+  EXPECT_EQ(Take(), ModesReset() + kOriginModeOff + "\x1b[?25l");
 }
 
 // After a child, each piece of what the terminal shows is set again right
-// before it matters, from scratch: whatever the child left (other margins,
+// before it matters, from scratch (the cursor too: origin mode off, after
+// the query, homes it): whatever the child left (other margins,
 // colours, renditions, a cursor hidden or of another shape) never reaches
 // what the program draws.
 TEST_F(CursorQueryTest, AfterAChildEachPieceOfStateIsSetWhereItFirstMatters) {
@@ -693,39 +672,35 @@ TEST_F(CursorQueryTest, AfterAChildEachPieceOfStateIsSetWhereItFirstMatters) {
        },
        "\x1b[r\x1b[12H"},
       {"a scroll at the window's last row: only the window scrolls, the "
-       "cursor kept around its region",
+       "cursor placed in its region",
        "\x1b[25;1R", [](TerminalScreen* s) { s->ScrollUp(5, 25, kGreyOnBlue); },
-       "\x1b[0m\x1b"
-       "7\x1b[5;25r\x1b"
-       "8\n\x1b[37;44m\x1b[80X"},
+       "\x1b[0m\x1b[5;25r\x1b[25H\n\x1b[37;44m\x1b[80X"},
       {"the first cell drawn: the colours from a reset", "\x1b[12;34R",
        [](TerminalScreen* s) {
          const uint8_t glyph = 'x';
          s->PutGlyphs(12, 34, &glyph, 1, kGreyOnBlue);
        },
-       "\x1b[;37;44mx"},
+       "\x1b[r\x1b[12;34H\x1b[;37;44mx"},
       {"the next child, with no move before it: whole margins for it",
        "\x1b[13;1R",
        [](TerminalScreen* s) {
          s->PlaceCursor({13, 1});
          s->ShowCursor(CursorShape::kNormal);
        },
-       "\x1b"
-       "7\x1b[r\x1b"
-       "8\x1b[ q\x1b[?25h"},
+       "\x1b[r\x1b[13H\x1b[ q\x1b[?25h"},
       {"the line editor's wait: its shape, and shown", "\x1b[14;5R",
        [](TerminalScreen* s) {
          s->PlaceCursor({14, 5});
          s->ShowCursor(CursorShape::kUnderline);
        },
-       "\x1b[3 q\x1b[?25h"},
+       "\x1b[r\x1b[14;5H\x1b[3 q\x1b[?25h"},
   };
   for (const Case& c : cases) {
     screen_->ShowCursor(CursorShape::kNormal);
     Take();
     Answer(c.answer);
     screen_->ReadCursor({1, 1});
-    EXPECT_EQ(QueryPacket(), "\x1b[6n") << c.name;
+    EXPECT_EQ(QueryPacket(), kQueryAfterChild) << c.name;
     screen_->HideCursor();
     c.act(screen_);
     EXPECT_EQ(Take(), c.bytes) << c.name;
@@ -814,9 +789,9 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
   ASSERT_EQ(setenv("COMSPEC", "/bin/true", 1), 0);
   {
     TerminalScreen screen(output, nullptr);
-    StreamKeyboard keyboard(input);
+    RedirectedKeyboard keyboard(input);
     PosixFileSystem files;
-    PosixCommandInterpreter interpreter(nullptr);
+    ChildProgram interpreter(nullptr);
     Console console(screen, keyboard);
     EXPECT_EQ(RunDialogue(console, files, interpreter), 0);
     screen.Flush();
@@ -834,15 +809,16 @@ TEST(TerminalScreenDialogueTest, WholeRunErasesOnlyInsideTheScreen) {
   EXPECT_NE(out.find("(-: J2[←"), std::string::npos);
   // Every control byte belongs to a sequence the screen sends.
   std::string stripped = out;
-  for (const char* known : {"\x1b[?25l", "\x1b[?25h", "\x1b[3 q", "\x1b[1 q",
-                            "\x1b[ q", "\x1b[2J", "\x1b[80X", "\x1b[r",
-                            "\x1b"
-                            "7",
-                            "\x1b"
-                            "8"}) {
+  for (const std::string& known :
+       {ModesReset(), kOriginModeOff, "\x1b[?25l"s, "\x1b[?25h"s, "\x1b[3 q"s,
+        "\x1b[1 q"s, "\x1b[ q"s, "\x1b[2J"s, "\x1b[80X"s, "\x1b[r"s,
+        "\x1b"
+        "7"s,
+        "\x1b"
+        "8"s}) {
     for (size_t at = stripped.find(known); at != std::string::npos;
          at = stripped.find(known)) {
-      stripped.erase(at, std::string(known).size());
+      stripped.erase(at, known.size());
     }
   }
   for (size_t at = stripped.find("\x1b["); at != std::string::npos;

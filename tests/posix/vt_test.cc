@@ -7,6 +7,14 @@
 namespace morvelin {
 namespace {
 
+// SGR for a PC attribute, foreground and background, as the screen sends
+// them when both change.
+void AppendColours(std::string* out, Attribute attribute) {
+  const unsigned parameters[] = {SgrForeground(attribute & 0x0F),
+                                 SgrBackground((attribute >> 4) & 0x07)};
+  AppendSgr(out, parameters, 2);
+}
+
 TEST(VtSequencesTest, ExactBytes) {
   struct Case {
     const char* name;
@@ -81,10 +89,14 @@ TEST(VtSequencesTest, ExactBytes) {
       {"DSR", AppendCursorQuery, "\x1b[6n"},
       {"bell", AppendBell, "\a"},
       {"autowrap on", AppendAutowrapOn, "\x1b[?7h"},
+      {"modes a reader may leave", AppendModesReset,
+       "\x1b[?1047;1;1000;1002;1003;2004l\x1b[4l\x1b(B\x0f"},
+      {"origin mode off", AppendOriginModeOff, "\x1b[?6l"},
       {"restore", AppendTerminalRestore,
        "\x1b"
        "7\x1b[r\x1b"
-       "8\x1b[0m\x1b[?7h\x1b[ q\x1b[?25h"},
+       "8\x1b[0m\x1b[?7h\x1b[ q\x1b[?25h"
+       "\x1b[?1047;1;1000;1002;1003;2004l\x1b[4l\x1b(B\x0f"},
   };
   for (const Case& c : cases) {
     std::string out = "before";

@@ -1,4 +1,4 @@
-#include "platform/posix/write_all.h"
+#include "platform/common/write_all.h"
 
 #include <errno.h>
 #include <fcntl.h>

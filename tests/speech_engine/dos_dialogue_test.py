@@ -10,6 +10,11 @@ same text.
 
   dos_dialogue_test.py --morvelin-com MORVELIN.COM --speak-com SPEAK.COM
                        --morvelin-speak PATH --dosbox PATH [--keep]
+  dos_dialogue_test.py --image FLOPPY.IMG --morvelin-speak PATH ...
+
+With --image the program, SPEAK.COM and READTEMP.BAT are those of a floppy
+image (a copy of it), mounted as A: and run from there as a user would:
+`imgmount a FLOPPY.IMG -t floppy`, `A:`, `MORVELIN`.
 """
 
 import argparse
@@ -24,6 +29,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "lib"))
+from dosbox_runner import dosbox_options, run_dosbox  # noqa: E402
 import dos_speak_test as speak_test  # noqa: E402
 import morvelin_e2e  # noqa: E402
 
@@ -38,24 +45,42 @@ def spoken_texts():
     return [t.decode("cp437") for t in texts]
 
 
+def left_on_image(folder, name):
+    """Whether the copy of the floppy image holds `name` (False where
+    mtools, which can tell, is missing)."""
+    if shutil.which("mdir") is None:
+        return False
+    found = subprocess.run(["mdir", "-b", "-i",
+                            os.path.join(folder, "FLOPPY.IMG"), "::" + name],
+                           capture_output=True, check=False)
+    return found.returncode == 0
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--morvelin-com", required=True)
-    parser.add_argument("--speak-com", required=True)
+    parser.add_argument("--morvelin-com")
+    parser.add_argument("--speak-com")
+    parser.add_argument("--image")
     parser.add_argument("--morvelin-speak", required=True)
-    parser.add_argument("--dosbox", default="dosbox")
-    parser.add_argument("--keep", action="store_true")
-    options = parser.parse_args()
-    if shutil.which(options.dosbox) is None:
-        print("SKIPPED: dosbox is not installed")
+    options = dosbox_options(parser)
+    if options is None:
         return 77
+    if not options.image and not (options.morvelin_com and options.speak_com):
+        parser.error("give --morvelin-com and --speak-com, or --image")
 
     folder = tempfile.mkdtemp(prefix="speak-dialogue-")
     try:
-        shutil.copy(options.morvelin_com, os.path.join(folder, "MORVELIN.COM"))
-        shutil.copy(options.speak_com, os.path.join(folder, "SPEAK.COM"))
-        shutil.copy(os.path.join(ROOT, "reader", "dos", "READTEMP.BAT"),
-                    os.path.join(folder, "READTEMP.BAT"))
+        if options.image:
+            shutil.copy(options.image, os.path.join(folder, "FLOPPY.IMG"))
+            steps = ("imgmount a FLOPPY.IMG -t floppy\nA:\n"
+                     "MORVELIN < C:\\IN.TXT\nSPEAK C:\\EMPTY.TXT\nexit\n")
+        else:
+            shutil.copy(options.morvelin_com,
+                        os.path.join(folder, "MORVELIN.COM"))
+            shutil.copy(options.speak_com, os.path.join(folder, "SPEAK.COM"))
+            shutil.copy(os.path.join(ROOT, "reader", "dos", "READTEMP.BAT"),
+                        os.path.join(folder, "READTEMP.BAT"))
+            steps = "MORVELIN < IN.TXT\nSPEAK EMPTY.TXT\nexit\n"
         with open(os.path.join(folder, "IN.TXT"), "wb") as f:
             f.write(INPUT)
         with open(os.path.join(folder, "EMPTY.TXT"), "wb") as f:
@@ -63,21 +88,15 @@ def main():
         config = speak_test.CONFIG.format(folder=folder, options="",
                                           blaster="", cycles="max", irq=7,
                                           prepare="")
-        steps = "MORVELIN < IN.TXT\nSPEAK EMPTY.TXT\nexit\n"
         config = config[:config.index("SET BLASTER")] + steps
-        with open(os.path.join(folder, "dosbox.conf"), "w") as f:
-            f.write(config)
         raw = os.path.join(folder, "out.raw")
-        environment = dict(os.environ, SDL_VIDEODRIVER="dummy",
-                           SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
-                           SDL_DISKAUDIODELAY="46", HOME=folder)
-        with open(os.path.join(folder, "dosbox.log"), "wb") as log:
-            subprocess.run([options.dosbox, "-noconsole", "-conf",
-                            os.path.join(folder, "dosbox.conf")],
-                           cwd=folder, env=environment,
-                           stdin=subprocess.DEVNULL, stdout=log,
-                           stderr=subprocess.STDOUT, timeout=180, check=False)
-        if os.path.exists(os.path.join(folder, "MORVELIN.TMP")):
+        if run_dosbox(options.dosbox, folder, config, 180,
+                      SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
+                      SDL_DISKAUDIODELAY="46"):
+            print("DOSBox did not end within 180 s")
+            return 1
+        if os.path.exists(os.path.join(folder, "MORVELIN.TMP")) or (
+                options.image and left_on_image(folder, "MORVELIN.TMP")):
             print("MORVELIN.TMP was left behind")
             return 1
         dos = speak_test.capture_envelope(raw)

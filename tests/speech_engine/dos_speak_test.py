@@ -26,6 +26,10 @@ import sys
 import tempfile
 import wave
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "lib"))
+from dosbox_runner import dosbox_options, run_dosbox  # noqa: E402
+
 # Name: text, SPEAK's options, DOSBox's CPU cycles, least correlation, the
 # card's IRQ, the IRQ that BLASTER names, whether the BIOS left the second
 # controller's IRQ 9 masked.
@@ -167,20 +171,14 @@ def dos_envelope(options, text, speak_options, cycles, folder, irq=7,
         f.write(text.encode("cp437") + b"\r\n")
     with open(os.path.join(folder, "EMPTY.TXT"), "wb") as f:
         f.write(b"\r\n")
-    config = os.path.join(folder, "dosbox.conf")
-    with open(config, "w") as f:
-        f.write(CONFIG.format(folder=folder, options=speak_options,
-                                cycles=cycles, irq=irq, blaster=blaster,
-                                prepare="MASK9" if mask_irq_9 else ""))
     raw = os.path.join(folder, "out.raw")
-    environment = dict(os.environ, SDL_VIDEODRIVER="dummy",
-                       SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
-                       SDL_DISKAUDIODELAY="46", HOME=folder)
-    with open(os.path.join(folder, "dosbox.log"), "wb") as log:
-        subprocess.run([options.dosbox, "-noconsole", "-conf", config],
-                       cwd=folder, env=environment, stdin=subprocess.DEVNULL,
-                       stdout=log, stderr=subprocess.STDOUT, timeout=120,
-                       check=False)
+    config = CONFIG.format(folder=folder, options=speak_options,
+                           cycles=cycles, irq=irq, blaster=blaster,
+                           prepare="MASK9" if mask_irq_9 else "")
+    if run_dosbox(options.dosbox, folder, config, 120,
+                  SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
+                  SDL_DISKAUDIODELAY="46"):
+        raise AssertionError("DOSBox did not end within 120 s")
     # DOSBox opens a redirection even when the IF is false: the file is
     # always there, the word only on failure.
     status_path = os.path.join(folder, "STATUS.TXT")
@@ -274,12 +272,9 @@ def main():
     parser.add_argument("--speak-com", required=True)
     parser.add_argument("--morvelin-speak", required=True)
     parser.add_argument("--state-com", required=True)
-    parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--case", action="append")
-    parser.add_argument("--keep", action="store_true")
-    options = parser.parse_args()
-    if shutil.which(options.dosbox) is None:
-        print("SKIPPED: dosbox is not installed")
+    options = dosbox_options(parser)
+    if options is None:
         return 77
     ok = True
     for name in options.case or list(CASES) + list(WRONG_SETTINGS):

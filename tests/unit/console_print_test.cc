@@ -72,6 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{k80, false}, {"c", false}},
                   {k80, "c"},
                   {2, 2}},
+        // The 80th column is still on the row, and only the text after it
+        // wraps.
+        PrintCase{"SeventyNineThenOneFillsTheRowAndTheNextWraps",
+                  {{Repeat('b', 79), false}, {"c", false}, {"d", false}},
+                  {Repeat('b', 79) + "c", "d"},
+                  {2, 2}},
         PrintCase{"ALineEndAfterAFullRowMovesDownOnlyOnce",
                   {{k80, false}, {"", true}, {"c", false}},
                   {k80, "c"},

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "tests/unit/fakes.h"
@@ -128,15 +130,42 @@ TEST_F(LineEditorTest, ALongLineWrapsAndIsEditedAcrossRows) {
 }
 
 TEST_F(LineEditorTest, UpAndDownMoveARowWithinTheLine) {
+  // Each case types `length` times 'a', then the keys, and expects the
+  // characters typed among the keys at these indexes of the line.
+  const struct {
+    const char* name;
+    int length;
+    std::string keys;
+    std::vector<std::pair<int, char>> placed;
+  } cases[] = {
+      // Down from index 82 would pass the end, so Z lands at index 82.
+      {"rows within the line",
+       90,
+       "{Home}{Down}X{Up}Y{Down}{Down}Z",
+       {{80, 'X'}, {1, 'Y'}, {82, 'Z'}}},
+      // Index 80 is a whole row from the start: Up reaches index 0.
+      {"up from exactly one row in", 85, "{Home}{Down}{Up}X", {{0, 'X'}}},
+      // The end exactly one row below: Down reaches it.
+      {"down to exactly the end", 160, "{Home}{Down}{Down}X", {{160, 'X'}}},
+  };
   GoToRow(11);
-  ASSERT_EQ(Read(Repeat('a', 90) + "{Home}{Down}X{Up}Y{Down}{Down}Z{Enter}"),
-            LineResult::kLine);
-  // Down from index 82 would pass the end, so Z lands at index 82.
-  std::string expected = Repeat('a', 90);
-  expected[80] = 'X';
-  expected[1] = 'Y';
-  expected[82] = 'Z';
-  EXPECT_EQ(Line(), expected);
+  for (const auto& c : cases) {
+    Text typed;
+    keyboard.Script(Repeat('a', c.length) + c.keys + "{Enter}");
+    ASSERT_EQ(console.ReadLine(":-) ", &typed), LineResult::kLine) << c.name;
+    std::string expected = Repeat('a', c.length);
+    for (const auto& [index, character] : c.placed) {
+      if (index == c.length) {
+        expected.push_back(character);
+      } else {
+        expected[index] = character;
+      }
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(typed.Bytes()),
+                          typed.Length()),
+              expected)
+        << c.name;
+  }
 }
 
 TEST_F(LineEditorTest, AfterEnterOutputResumesBelowTheLinesLastRow) {

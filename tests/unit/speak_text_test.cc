@@ -28,8 +28,8 @@ class SpeakTextTest : public ::testing::Test {
     machine.console.SetTextWindow(5, 25);
   }
 
-  Flow Speak(const std::string& text) {
-    return SpeakText(session, Text::FromString(text.c_str()));
+  void Speak(const std::string& text) {
+    SpeakText(session, Text::FromString(text.c_str()));
   }
 
   FakeMachine machine;
@@ -39,7 +39,7 @@ class SpeakTextTest : public ::testing::Test {
 };
 
 TEST_F(SpeakTextTest, WritesTheTextWithCrLfRunsTheReaderAndDeletesTheFile) {
-  ASSERT_EQ(Speak("  EREHT OLLEH "), Flow::kContinue);
+  Speak("  EREHT OLLEH ");
   ASSERT_EQ(interpreter.runs.size(), 1u);
   EXPECT_EQ(interpreter.runs[0].script, "READTEMP.BAT");
   EXPECT_TRUE(interpreter.runs[0].speech_file_existed);
@@ -57,7 +57,7 @@ TEST_F(SpeakTextTest, WritesTheTextWithCrLfRunsTheReaderAndDeletesTheFile) {
 }
 
 TEST_F(SpeakTextTest, AnEmptyTextIsJustALineEnd) {
-  ASSERT_EQ(Speak(""), Flow::kContinue);
+  Speak("");
   ASSERT_EQ(interpreter.runs.size(), 1u);
   EXPECT_EQ(interpreter.runs[0].speech_file, "\r\n");
 }
@@ -66,7 +66,7 @@ TEST_F(SpeakTextTest, AllBytesReachTheFileUnchanged) {
   Text text;
   for (int byte = 1; byte < 256; ++byte)
     text.Append(static_cast<uint8_t>(byte));
-  ASSERT_EQ(SpeakText(session, text), Flow::kContinue);
+  SpeakText(session, text);
   std::string expected;
   for (int byte = 1; byte < 256; ++byte) expected += static_cast<char>(byte);
   EXPECT_EQ(interpreter.runs[0].speech_file, expected + "\r\n");
@@ -133,7 +133,7 @@ TEST_P(FaultTest, EachFailedStepPrintsTheNoticeAndTheHandOffGoesOn) {
   if (f.left_over) files.files["MORVELIN.TMP"] = "old";
   machine.console.Print("(-: OLLEH", true);
 
-  ASSERT_EQ(Speak("OLLEH"), Flow::kContinue);
+  Speak("OLLEH");
 
   EXPECT_EQ(machine.NoticeCount(), f.notices);
   // The reader runs once whatever failed; the notice is disarmed after and

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/windows/child_program.h"
 #include "platform/windows/ctrl_handler.h"
 #include "tests/windows/scratch_folder.h"
 
@@ -150,7 +151,7 @@ TEST_F(FilesTest, MissingFilesAndBadHandles) {
   EXPECT_FALSE(files.HoldsTurn());
 }
 
-TEST_F(FilesTest, TwoProgramsTakeTurnsAndCtrlCEndsTheWait) {
+TEST_F(FilesTest, TwoProgramsTakeTurnsAndCtrlCSkipsTheHandOff) {
   InstallCtrlHandler();
   ClearCtrlBreak();
   WindowsFileSystem first;
@@ -158,18 +159,27 @@ TEST_F(FilesTest, TwoProgramsTakeTurnsAndCtrlCEndsTheWait) {
   FileHandle handle = -1;
   ASSERT_EQ(first.Create("MORVELIN.TMP", &handle), Failure::kNone);
   ASSERT_TRUE(first.HoldsTurn());
+  const uint8_t theirs[] = {'T', 'H', 'E', 'I', 'R', 'S'};
+  EXPECT_EQ(first.Write(handle, theirs, sizeof theirs), Failure::kNone);
   EXPECT_EQ(first.Close(handle), Failure::kNone);
 
-  // The second waits for its turn until a Ctrl-C ends the wait; the
-  // first's file is not touched.
+  // The second waits for its turn until a Ctrl-C ends the wait; the rest
+  // of its hand-off touches nothing and reports nothing, and the Ctrl-C was
+  // the wait's.
   SetEvent(CtrlBreakEvent());
   FileHandle other = -1;
-  EXPECT_EQ(second.Create("MORVELIN.TMP", &other),
-            Failure::kPathFileAccessError);
-  EXPECT_EQ(second.Delete("MORVELIN.TMP"), Failure::kPathFileAccessError);
-  EXPECT_TRUE(Exists(L"MORVELIN.TMP"));
+  EXPECT_EQ(second.Create("MORVELIN.TMP", &other), Failure::kNone);
+  EXPECT_TRUE(second.TurnGivenUp());
   EXPECT_FALSE(second.HoldsTurn());
-  EXPECT_TRUE(TakeCtrlBreak());
+  const uint8_t text[] = {'M', 'I', 'N', 'E'};
+  EXPECT_EQ(second.Write(other, text, sizeof text), Failure::kNone);
+  EXPECT_EQ(second.Close(other), Failure::kNone);
+  EXPECT_EQ(ChildProgram(nullptr, &second).RunScript("NOSUCH.BAT"),
+            Failure::kNone);
+  EXPECT_EQ(second.Delete("MORVELIN.TMP"), Failure::kNone);
+  EXPECT_FALSE(second.TurnGivenUp());
+  EXPECT_EQ(Contents(L"MORVELIN.TMP"), "THEIRS");
+  EXPECT_FALSE(TakeCtrlBreak());
 
   // Once the first is done, the second's turn comes.
   EXPECT_EQ(first.Delete("MORVELIN.TMP"), Failure::kNone);

@@ -121,5 +121,52 @@ TEST_F(ReaderNoteFileTest, OnlyANoteOfThisRunIsShown) {
   EXPECT_EQ(Read(started), "");
 }
 
+// Each run has a note file of its own, named for the reader in
+// MORVELIN_NOTE_FILE; it goes once read, and files of programs that are
+// gone go with the next start.
+TEST_F(ReaderNoteFileTest, EachRunHasANoteFileOfItsOwn) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  wchar_t command[] = L"cmd.exe /c exit 0";
+  ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE,
+                             CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                             &process));
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  const std::wstring folder = folder_ + L"\\morvelin\\";
+  const std::wstring gone =
+      folder + L"note-" + std::to_wstring(process.dwProcessId);
+  const std::wstring own =
+      folder + L"note-" + std::to_wstring(GetCurrentProcessId());
+  WriteWholeFile(gone.c_str(), "a killed run's note\n");
+  WriteWholeFile(own.c_str(), "an earlier run with this pid\n");
+  PutNote("a note of the reader run by hand\n");
+
+  wchar_t path[MAX_PATH];
+  ASSERT_TRUE(StartRunNoteFile(path, MAX_PATH));
+  EXPECT_EQ(std::wstring(path), own);
+  wchar_t named[MAX_PATH];
+  ASSERT_GT(GetEnvironmentVariableW(L"MORVELIN_NOTE_FILE", named, MAX_PATH),
+            0u);
+  EXPECT_EQ(std::wstring(named), own);
+  EXPECT_EQ(GetFileAttributesW(gone.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadWholeFile(own.c_str()), "");
+
+  WriteWholeFile(own.c_str(), "this run's note\r\n");
+  char out[kMaxPrintedNote + 1];
+  const size_t length = TakeRunNote(path, out, sizeof out);
+  EXPECT_EQ(std::string(out, length), "morvelin: this run's note\n");
+  EXPECT_EQ(GetFileAttributesW(own.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadWholeFile(note_.c_str()), "a note of the reader run by hand\n");
+
+  // Without LOCALAPPDATA there is none, and no name from outside stays.
+  ASSERT_TRUE(SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr));
+  EXPECT_FALSE(StartRunNoteFile(path, MAX_PATH));
+  EXPECT_EQ(GetEnvironmentVariableW(L"MORVELIN_NOTE_FILE", named, MAX_PATH),
+            0u);
+}
+
 }  // namespace
 }  // namespace morvelin

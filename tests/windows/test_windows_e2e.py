@@ -89,8 +89,9 @@ READER_NOTE = (b"morvelin: the texts were not read aloud: Windows speech gave "
 
 
 def keep_reader_notes_out():
-    """Puts a folder where the wine user's reader note would go, so that
-    neither the reader script writes one nor the program finds one: the
+    """Puts a file where the wine user's folder of reader notes would go,
+    so that the program can make no note file of its run there, and neither
+    the reader script writes a note nor the program finds one: the
     screens are compared with the POSIX build's, whose fake interpreter
     notes nothing. (Wine sets LOCALAPPDATA itself, whatever the environment
     says; the note's own test names another one through cmd.exe.) Gives
@@ -102,12 +103,17 @@ def keep_reader_notes_out():
                                 capture_output=True, timeout=60).stdout
     except (OSError, subprocess.SubprocessError):
         return None
-    block = os.path.join(folder.decode().strip(), "morvelin", "reader-note")
-    if not folder.strip() or os.path.isdir(block):
+    if not folder.strip():
         return None
-    if os.path.lexists(block):
+    block = os.path.join(folder.decode().strip(), "morvelin")
+    # The tests' own wine prefix: what notes it holds are earlier tests'.
+    if os.path.isdir(block) and not os.path.islink(block):
+        shutil.rmtree(block)
+    elif os.path.lexists(block):
         os.remove(block)
-    os.makedirs(block)
+    os.makedirs(os.path.dirname(block), exist_ok=True)
+    with open(block, "wb"):
+        pass
     return block
 
 
@@ -394,10 +400,45 @@ class WindowsOnlyTest(WindowsTestCase):
                           what)
             self.assertFalse(os.path.lexists(os.path.join(self.wcwd,
                                                           e2e.SPEECH_FILE)))
-            os.remove(os.path.join(appdata, "morvelin", "reader-note"))
+            # The note came through the run's own file, which is gone.
+            self.assertEqual(os.listdir(os.path.join(appdata, "morvelin")),
+                             [], what)
         # Nothing was lost on the way: every text reached the VBScript.
         self.assertEqual(self.traced(3), [BANNER.decode(), "EREHT OLLEH",
                                           FAREWELL.decode()])
+
+    def test_the_reader_reads_only_a_small_file(self):
+        """READTEMP.BAT run as the program runs it, on a MORVELIN.TMP that
+        is too long or a folder: nothing is read, the note says why."""
+        note = self.ws.path("note.txt")
+        speech = os.path.join(self.wcwd, e2e.SPEECH_FILE)
+        reader = windows_path(os.path.join(self.install, "READTEMP.BAT"))
+        def write_long_text():
+            with open(speech, "wb") as f:
+                f.write(b"A" * 2000)
+
+        for what, make, reason in (
+                ("too long", write_long_text,
+                 b"holds 2000 bytes, more than the 1024"),
+                ("a folder", lambda: os.mkdir(speech),
+                 b"is a folder or a link")):
+            make()
+            result = subprocess.run(
+                ["wine", "cmd", "/c",
+                 f"set MORVELIN_NOTE_FILE={windows_path(note)}&& {reader}"],
+                capture_output=True, cwd=self.wcwd, env=self.windows_env(),
+                timeout=120)
+            self.assertEqual(result.returncode, 0, what)
+            with open(note, "rb") as f:
+                written = f.read()
+            self.assertIn(reason, written, what)
+            self.assertIn(b"remove ", written, what)
+            self.assertEqual(trace_texts(self.trace), [], what)
+            if os.path.isdir(speech):
+                os.rmdir(speech)
+            else:
+                os.remove(speech)
+            os.remove(note)
 
     def test_the_end_screen_is_in_the_buffer_in_plain_colours(self):
         dump = self.ws.path("log", "dump.txt")
@@ -621,11 +662,7 @@ def main():
         unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
     finally:
         if block:
-            os.rmdir(block)
-            try:
-                os.rmdir(os.path.dirname(block))
-            except OSError:
-                pass  # the wine user's own notes are there
+            os.remove(block)
 
 
 if __name__ == "__main__":
