@@ -8,14 +8,18 @@ opens a tab and gives a Page, whose send() runs a command in it and whose
 events holds what the tab reported (console calls, exceptions).
 """
 
-import ctypes
 import json
 import os
 import select
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "lib"))
+from owned_processes import die_with_parent  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
 
@@ -29,14 +33,6 @@ def chromium_path():
 class ProtocolError(Exception):
     pass
 
-
-_PR_SET_PDEATHSIG = 1
-
-
-def end_with_parent():
-    """For preexec_fn: the child is killed when the test that started it
-    ends, however it ends (a timeout's SIGKILL included)."""
-    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, 9)
 
 
 class Browser:
@@ -57,12 +53,12 @@ class Browser:
         # The child's descriptors 3 and 4 are set up after the fork, from
         # descriptors that stay open above them.
         def place_pipes():
-            end_with_parent()
             os.dup2(to_chromium_read, 3)
             os.dup2(from_chromium_write, 4)
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
-            [chromium_path() or CHROMIUM, *flags, "about:blank"],
+            die_with_parent([chromium_path() or CHROMIUM, *flags,
+                             "about:blank"]),
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
             pass_fds=(3, 4, to_chromium_read, from_chromium_write),
             preexec_fn=place_pipes, start_new_session=True)

@@ -151,9 +151,11 @@ class Server:
 
     def __init__(self, folder):
         self.process = subprocess.Popen(
-            [sys.executable, os.path.join(HERE, "..", "..", "platform", "web",
-                                          "serve.py"), folder],
-            stdout=subprocess.PIPE, text=True, preexec_fn=cdp.end_with_parent)
+            cdp.die_with_parent([
+                sys.executable,
+                os.path.join(HERE, "..", "..", "platform", "web", "serve.py"),
+                folder]),
+            stdout=subprocess.PIPE, text=True)
         self.url = self.process.stdout.readline().strip()
         if not re.fullmatch(r"http://127\.0\.0\.1:\d+/", self.url):
             self.close()
@@ -794,11 +796,10 @@ class StartTest(unittest.TestCase):
         if not PROGRAMS.page or shutil.which("emcc") is None:
             self.skipTest("emscripten is not installed")
         start = os.path.join(HERE, "..", "..", "start")
-        process = subprocess.Popen(["sh", start, "--web"],
+        process = subprocess.Popen(cdp.die_with_parent(["sh", start, "--web"]),
                                    stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, text=True,
-                                   start_new_session=True,
-                                   preexec_fn=cdp.end_with_parent)
+                                   start_new_session=True)
         self.addCleanup(lambda: process.poll() is None and os.killpg(
             process.pid, signal.SIGKILL))
         line = process.stdout.readline()
