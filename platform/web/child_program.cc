@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/cp437.h"
 #include "platform/web/failure.h"
 #include "speech/frame.h"
 #include "speech/speech_engine.h"
@@ -24,8 +25,10 @@ EM_ASYNC_JS(int, PageQueueSamples, (const uint8_t* samples, int count), {
   return await Module.page.queueSamples(HEAPU8.slice(samples, samples + count));
 });
 EM_ASYNC_JS(void, PageSpeechDone, (), { await Module.page.speechDone(); });
-EM_ASYNC_JS(void, PageSpeakWithBrowser, (const uint8_t* text, int length), {
-  await Module.page.speakWithBrowser(HEAPU8.slice(text, text + length));
+// The text as UTF-8.
+EM_ASYNC_JS(void, PageSpeakWithBrowser, (const char* text, int length), {
+  await Module.page.speakWithBrowser(
+      new TextDecoder().decode(HEAPU8.slice(text, text + length)));
 });
 
 constexpr char kReaderScript[] = "READTEMP.BAT";
@@ -73,7 +76,10 @@ Failure WebCommandInterpreter::RunScript(const char* script_name) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty() && text.back() == '\r') text.pop_back();
   if (PageUsesBrowserVoice() != 0) {
-    PageSpeakWithBrowser(text.data(), static_cast<int>(text.size()));
+    std::vector<char> utf8(text.size() * 3);
+    size_t length = 0;
+    for (uint8_t byte : text) length += AppendGlyphUtf8(byte, &utf8[length]);
+    PageSpeakWithBrowser(utf8.data(), static_cast<int>(length));
   } else {
     SpeakWithEngine(text.data(), static_cast<uint16_t>(text.size()));
   }

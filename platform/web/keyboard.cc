@@ -2,10 +2,13 @@
 
 #include <emscripten.h>
 
+#include "platform/common/cp437.h"
+
 namespace morvelin {
 namespace {
 
-// The page's next key as 256 x KeyCode + byte.
+// The page's next key as a KeyCode, plus 256 x the code point of a typed
+// character (KeyCode::kCharacter).
 EM_ASYNC_JS(int, PageNextKey, (), { return await Module.page.nextKey(); });
 EM_JS(void, PageDropTypeAhead, (), { Module.page.dropTypeAhead(); });
 
@@ -13,9 +16,12 @@ EM_JS(void, PageDropTypeAhead, (), { Module.page.dropTypeAhead(); });
 
 Key WebKeyboard::ReadKey() {
   const int key = PageNextKey();
-  const auto code = static_cast<KeyCode>((key >> 8) & 0xFF);
+  const auto code = static_cast<KeyCode>(key & 0xFF);
+  if (code == KeyCode::kCharacter) {
+    return KeyForCharacter(static_cast<uint32_t>(key) >> 8);
+  }
   if (code > KeyCode::kEndOfInput) return PlainKey(KeyCode::kOther);
-  return Key{code, static_cast<uint8_t>(key & 0xFF)};
+  return PlainKey(code);
 }
 
 void WebKeyboard::DropTypeAhead() { PageDropTypeAhead(); }

@@ -5,9 +5,10 @@
 
 namespace morvelin {
 
-// The keys the page's script has taken from the browser, already in the
-// console's terms. ReadKey gives control back to the browser while it
-// waits (the module is built with Asyncify).
+// The keys the page's script has taken from the browser: the editing keys
+// in the console's terms, typed characters as code points, which become
+// their CP437 bytes here (or refused keys). ReadKey gives control back to
+// the browser while it waits (the module is built with Asyncify).
 class WebKeyboard final : public Keyboard {
  public:
   bool IsConsole() override { return true; }

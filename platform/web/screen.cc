@@ -3,15 +3,20 @@
 #include <emscripten.h>
 
 #include "console/console.h"
+#include "platform/common/cp437.h"
 
 namespace morvelin {
 namespace {
 
-// The page's script (page.js) receives these through the module's `page`.
+// The page's script (page.js) receives these through the module's `page`;
+// glyphs go to it as their Unicode code points.
 EM_JS(void, PagePutGlyphs,
-      (int row, int column, const uint8_t* glyphs, int count, int attribute), {
+      (int row, int column, const uint32_t* code_points, int count,
+       int attribute),
+      {
+        const first = code_points >> 2;
         Module.page.putGlyphs(
-            row, column, HEAPU8.subarray(glyphs, glyphs + count), attribute);
+            row, column, HEAPU32.subarray(first, first + count), attribute);
       });
 EM_JS(void, PageBlankRows, (int top, int bottom, int attribute),
       { Module.page.blankRows(top, bottom, attribute); });
@@ -41,7 +46,12 @@ void WebScreen::SwitchMode(uint8_t, uint8_t) {
 
 void WebScreen::PutGlyphs(uint8_t row, uint8_t column, const uint8_t* glyphs,
                           uint8_t count, Attribute attribute) {
-  PagePutGlyphs(row, column, glyphs, count, attribute);
+  uint32_t code_points[Console::kColumns];
+  if (count > Console::kColumns) count = Console::kColumns;
+  for (uint8_t i = 0; i < count; ++i) {
+    code_points[i] = Cp437ToUnicode(glyphs[i]);
+  }
+  PagePutGlyphs(row, column, code_points, count, attribute);
 }
 
 void WebScreen::BlankRows(uint8_t top, uint8_t bottom, Attribute attribute) {

@@ -15,41 +15,13 @@
   const COLUMNS = 80;
   const ROWS = 25;
 
-  // The glyph the PC shows for each CP437 byte; 0x00 and 0xFF are blanks.
-  const GLYPHS =
-    " \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C" +  // 00
-    "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC" +  // 10
-    " !\"#$%&'()*+,-./" +  // 20
-    "0123456789:;<=>?" +  // 30
-    "@ABCDEFGHIJKLMNO" +  // 40
-    "PQRSTUVWXYZ[\\]^_" +  // 50
-    "`abcdefghijklmno" +  // 60
-    "pqrstuvwxyz{|}~\u2302" +  // 70
-    "\u00C7\u00FC\u00E9\u00E2\u00E4\u00E0\u00E5\u00E7\u00EA\u00EB\u00E8\u00EF\u00EE\u00EC\u00C4\u00C5" +  // 80
-    "\u00C9\u00E6\u00C6\u00F4\u00F6\u00F2\u00FB\u00F9\u00FF\u00D6\u00DC\u00A2\u00A3\u00A5\u20A7\u0192" +  // 90
-    "\u00E1\u00ED\u00F3\u00FA\u00F1\u00D1\u00AA\u00BA\u00BF\u2310\u00AC\u00BD\u00BC\u00A1\u00AB\u00BB" +  // A0
-    "\u2591\u2592\u2593\u2502\u2524\u2561\u2562\u2556\u2555\u2563\u2551\u2557\u255D\u255C\u255B\u2510" +  // B0
-    "\u2514\u2534\u252C\u251C\u2500\u253C\u255E\u255F\u255A\u2554\u2569\u2566\u2560\u2550\u256C\u2567" +  // C0
-    "\u2568\u2564\u2565\u2559\u2558\u2552\u2553\u256B\u256A\u2518\u250C\u2588\u2584\u258C\u2590\u2580" +  // D0
-    "\u03B1\u00DF\u0393\u03C0\u03A3\u03C3\u00B5\u03C4\u03A6\u0398\u03A9\u03B4\u221E\u03C6\u03B5\u2229" +  // E0
-    "\u2261\u00B1\u2265\u2264\u2320\u2321\u00F7\u2248\u00B0\u2219\u00B7\u221A\u207F\u00B2\u25A0 ";  // F0
-
-  // The byte for a typed character: printable ASCII as itself, the no-break
-  // space as 0xFF, every other glyph through the table, nothing for the rest.
-  const BYTE_OF = new Map();
-  for (let byte = 0x01; byte < 0xff; ++byte) {
-    const code = GLYPHS.codePointAt(byte);
-    if (code >= 0x80 || (byte >= 0x20 && byte < 0x7f)) {
-      BYTE_OF.set(String.fromCodePoint(code), byte);
-    }
-  }
-  BYTE_OF.set("\u00a0", 0xff);
-
-  // The console's key codes (console/keyboard.h), sent as 256 x code + byte.
+  // The console's key codes (console/keyboard.h); a typed character goes
+  // as kCharacter + 256 x its code point, and the module finds its CP437
+  // byte (or refuses it).
   const KEY = {
     character: 0, enter: 1, backspace: 2, delete: 3, insert: 4, left: 5,
     right: 6, up: 7, down: 8, home: 9, end: 10, escape: 11, tab: 12,
-    brk: 13, refused: 14, other: 15,
+    brk: 13, other: 15,
   };
   const NAMED_KEYS = {
     Enter: KEY.enter, Backspace: KEY.backspace, Delete: KEY.delete,
@@ -81,11 +53,13 @@
   // ---------------------------------------------------------------------
   // The screen
 
-  const glyphs = new Uint8Array(COLUMNS * ROWS);
+  // Each cell's glyph as its Unicode code point, and its PC attribute.
+  const glyphs = new Uint32Array(COLUMNS * ROWS);
   const attributes = new Uint8Array(COLUMNS * ROWS);
   const dirtyRows = new Set();
   const cells = [];  // the span of each cell
-  const shown = [];  // what each span shows now: 256 x attribute + glyph
+  const shownGlyphs = new Uint32Array(COLUMNS * ROWS).fill(0x20);
+  const shownAttributes = new Uint8Array(COLUMNS * ROWS).fill(0x07);
   for (let row = 0; row < ROWS; ++row) {
     const rowElement = document.createElement("div");
     rowElement.className = "row";
@@ -95,7 +69,6 @@
       cell.textContent = " ";
       rowElement.appendChild(cell);
       cells.push(cell);
-      shown.push(0x0700 | 0x20);
     }
     screenElement.appendChild(rowElement);
   }
@@ -105,34 +78,34 @@
     attributes.fill(attribute, first, first + count);
   }
 
+  function paintCell(index) {
+    const cell = cells[index];
+    if (shownGlyphs[index] !== glyphs[index]) {
+      cell.textContent = String.fromCodePoint(glyphs[index]);
+      shownGlyphs[index] = glyphs[index];
+    }
+    if (shownAttributes[index] !== attributes[index]) {
+      const attribute = attributes[index];
+      cell.className = `f${attribute & 0x0f} b${(attribute >> 4) & 0x07}`;
+      shownAttributes[index] = attribute;
+    }
+  }
+
   function paint() {
     for (const row of dirtyRows) {
       for (let index = row * COLUMNS; index < (row + 1) * COLUMNS; ++index) {
-        const wanted = (attributes[index] << 8) | glyphs[index];
-        if (shown[index] === wanted) continue;
-        const cell = cells[index];
-        if ((shown[index] & 0xff) !== glyphs[index]) {
-          cell.textContent = GLYPHS[glyphs[index]];
-        }
-        if ((shown[index] >> 8) !== attributes[index]) {
-          const attribute = attributes[index];
-          cell.className = `f${attribute & 0x0f} b${(attribute >> 4) & 0x07}`;
-        }
-        shown[index] = wanted;
+        paintCell(index);
       }
     }
     dirtyRows.clear();
     paintCursor();
   }
 
-  // Everything repainted from the cells, as Ctrl-L asks.
+  // Everything painted again from the cells, as Ctrl-L asks.
   function repaint() {
-    for (let index = 0; index < shown.length; ++index) {
-      cells[index].textContent = GLYPHS[glyphs[index]];
-      cells[index].className =
-          `f${attributes[index] & 0x0f} b${(attributes[index] >> 4) & 0x07}`;
-      shown[index] = (attributes[index] << 8) | glyphs[index];
-    }
+    shownGlyphs.fill(0);
+    shownAttributes.fill(0xff);
+    for (let index = 0; index < cells.length; ++index) paintCell(index);
     paintCursor();
   }
 
@@ -253,17 +226,11 @@
     wakeSpeech();
   }
 
-  function decode(bytes) {
-    let text = "";
-    for (const byte of bytes) text += GLYPHS[byte];
-    return text;
-  }
-
   const page = {
-    putGlyphs(row, column, bytes, attribute) {
+    putGlyphs(row, column, codePoints, attribute) {
       const first = (row - 1) * COLUMNS + (column - 1);
-      glyphs.set(bytes, first);
-      attributes.fill(attribute, first, first + bytes.length);
+      glyphs.set(codePoints, first);
+      attributes.fill(attribute, first, first + codePoints.length);
       dirtyRows.add(row - 1);
     },
     blankRows(top, bottom, attribute) {
@@ -340,15 +307,15 @@
     // A browser that never ends an utterance (no voice that works) would
     // hold the dialogue for good: it goes on after more time than any voice
     // takes for the text.
-    async speakWithBrowser(bytes) {
+    async speakWithBrowser(text) {
       speech.active = true;
       speech.stopped = false;
       await new Promise((resolve) => {
-        const utterance = new SpeechSynthesisUtterance(decode(bytes));
+        const utterance = new SpeechSynthesisUtterance(text);
         utterance.onend = resolve;
         utterance.onerror = resolve;
         speech.wake = resolve;
-        setTimeout(resolve, 5000 + 250 * bytes.length);
+        setTimeout(resolve, 5000 + 250 * text.length);
         window.speechSynthesis.speak(utterance);
       });
       speech.wake = null;
@@ -362,8 +329,8 @@
   const typeAhead = [];
   let keyWaiter = null;
 
-  function pushKey(code, byte) {
-    const key = (code << 8) | (byte || 0);
+  function pushKey(code, codePoint) {
+    const key = code + 256 * (codePoint || 0);
     if (keyWaiter !== null) {
       const waiter = keyWaiter;
       keyWaiter = null;
@@ -384,12 +351,7 @@
   }
 
   function pushCharacter(character) {
-    const byte = BYTE_OF.get(character);
-    if (byte === undefined) {
-      pushKey(KEY.refused);
-    } else {
-      pushKey(KEY.character, byte);
-    }
+    pushKey(KEY.character, character.codePointAt(0));
   }
 
   // Text as typed keys: a line end is Enter, a tab Tab; other controls are
