@@ -54,9 +54,10 @@ void SpeakWithEngine(const uint8_t* text, uint16_t length) {
       filled += made;
     }
     if (filled == 0) break;
-    if (PageQueueSamples(piece, filled) != 0) return;
+    if (PageQueueSamples(piece, filled) != 0) break;
     frames_wanted = kPieceFrames;
   }
+  // Also after Ctrl-C: the page then takes Ctrl-C as Break again.
   PageSpeechDone();
 }
 

@@ -731,7 +731,10 @@ class SpeechTest(WebTestCase):
         prompt_at = web.record()["changes"][-1]["wall"]
         self.assertLess(prompt_at - started, 2000,
                         "the prompt waited for the whole speech")
-        self.say(lines, "on", "NO")
+        # Ctrl-C at the next prompt is Break again, not a stop of speech.
+        web.press("C-c")
+        lines[-1] = PROMPT + BREAK
+        web.expect(window_rows(lines + [HIT_ANY_KEY]))
 
     def test_the_browser_voice_is_asked_for_with_voice_browser(self):
         web = self.web

@@ -54,7 +54,7 @@
   // The screen
 
   // Each cell's glyph as its Unicode code point, and its PC attribute.
-  const glyphs = new Uint32Array(COLUMNS * ROWS);
+  const glyphs = new Uint32Array(COLUMNS * ROWS).fill(0x20);
   const attributes = new Uint8Array(COLUMNS * ROWS);
   const dirtyRows = new Set();
   const cells = [];  // the span of each cell
@@ -297,7 +297,8 @@
       if (left > AHEAD) await sleepFor(left - AHEAD);
       return speech.stopped ? 1 : 0;
     },
-    // Settles once the last sample has played, or Ctrl-C has stopped it.
+    // Settles once the last sample has played, or Ctrl-C has stopped it;
+    // from then on Ctrl-C is Break again.
     async speechDone() {
       while (!speech.stopped && audioRuns() && speech.sources.length > 0) {
         await sleepFor(speech.end - audio.currentTime + 0.05);
