@@ -737,18 +737,26 @@ class SpeechTest(WebTestCase):
         web.expect(window_rows(lines + [HIT_ANY_KEY]))
 
     def test_the_browser_voice_is_asked_for_with_voice_browser(self):
-        web = self.web
-        web.open("?voice=browser")
-        web.evaluate(
-            "window.__spoken = []; speechSynthesis.speak = (u) => {"
-            " window.__spoken.push(u.text); setTimeout(() => u.onend(), 10);"
-            " }, 1")
-        web.press("Enter")
-        web.expect(start_screen_rows(), cursor=(11, 5))
-        self.say(WELCOME + ["", PROMPT], "abc", "CBA")
-        self.assertEqual(web.evaluate("window.__spoken"),
-                         ["morvelin two point five, keldorway", "CBA"])
-        self.assertEqual(web.record()["scheduled"], 0)
+        # (the browser's voices, what speaks, what the browser voice said)
+        cases = [
+            ("[{name: 'a voice'}]", "the browser",
+             ["morvelin two point five, keldorway", "\u00e9CBA"]),
+            ("[]", "the engine", []),
+        ]
+        for voices, speaker, spoken in cases:
+            with self.subTest(speaker):
+                web = self.web
+                web.open("?voice=browser")
+                web.evaluate(
+                    f"speechSynthesis.getVoices = () => {voices};"
+                    " window.__spoken = []; speechSynthesis.speak = (u) => {"
+                    " window.__spoken.push(u.text);"
+                    " setTimeout(() => u.onend(), 10); }, 1")
+                web.press("Enter")
+                web.expect(start_screen_rows(), cursor=(11, 5))
+                self.say(WELCOME + ["", PROMPT], "abc\u00e9", "\u00e9CBA")
+                self.assertEqual(web.evaluate("window.__spoken"), spoken)
+                self.assertEqual(web.record()["scheduled"] > 0, not spoken)
 
 
 class FaultsTest(WebTestCase):

@@ -44,6 +44,10 @@
   const frameElement = document.getElementById("frame");
   const keysElement = document.getElementById("keys");
   const params = new URLSearchParams(location.search);
+  // Asked for at once: a browser may load its voices only when first asked.
+  const wantsBrowserVoice =
+      params.get("voice") === "browser" && "speechSynthesis" in window;
+  if (wantsBrowserVoice) window.speechSynthesis.getVoices();
 
   // What the page tells tests and tools: the state of the run ("loading",
   // "gate", "running", "ended", "failed"), how many runs and beeps so far.
@@ -262,9 +266,10 @@
       typeAhead.length = 0;
     },
 
+    // ?voice=browser, where the browser has a voice; else our own engine.
     usesBrowserVoice() {
-      return params.get("voice") === "browser" && "speechSynthesis" in window
-          ? 1 : 0;
+      return wantsBrowserVoice &&
+          window.speechSynthesis.getVoices().length > 0 ? 1 : 0;
     },
     speechBegin(rate) {
       speech.active = true;
