@@ -32,6 +32,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import cdp  # noqa: E402
 import morvelin_e2e as e2e  # noqa: E402
+from terminal_driver import ObservedPane  # noqa: E402
 from morvelin_e2e import (BLUE, BOX, BREAK, ECHO, HIT_ANY_KEY,  # noqa: E402
                           LIGHT_GREY, NOTICE, PROMPT, WELCOME, Cell, Terminal,
                           WorkspaceTestCase, echo_of, echo_rows,
@@ -283,20 +284,10 @@ class WebPage:
             return f"(page unreadable: {error})"
 
     def expect(self, rows, cursor=None, timeout=10):
-        last = []
-
-        def check():
-            screen = self.screen()
-            problems = []
-            for row, (text, fg, bg) in sorted(rows.items()):
-                problems += row_problems(screen, row, text, fg, bg)
-            if cursor is not None and self.cursor() != tuple(cursor):
-                problems.append(f"cursor at {self.cursor()}, wanted {cursor}")
-            last[:] = problems
-            return screen if not problems else None
-
-        return wait_until(check, timeout, "the expected screen",
-                          lambda: "\n".join(last) + "\n" + self.describe())
+        """Waits until every row given as {row: (text, fg, bg)} is shown and
+        the cursor is at (row, column) if given: the terminal driver's
+        check, run on this page's screen, cursor and description."""
+        return ObservedPane.expect(self, rows, cursor=cursor, timeout=timeout)
 
     def beeps(self):
         return self.evaluate("window.morvelin.beeps")
