@@ -12,8 +12,6 @@ missing.
 """
 
 import base64
-import functools
-import http.server
 import os
 import re
 import shutil
@@ -21,8 +19,6 @@ import signal
 import struct
 import subprocess
 import sys
-import tempfile
-import threading
 import unittest
 import urllib.request
 import zlib
@@ -33,11 +29,11 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import cdp  # noqa: E402
 import morvelin_e2e as e2e  # noqa: E402
 from terminal_driver import ObservedPane  # noqa: E402
-from morvelin_e2e import (BLUE, BOX, BREAK, ECHO, HIT_ANY_KEY,  # noqa: E402
-                          LIGHT_GREY, NOTICE, PROMPT, WELCOME, Cell, Terminal,
+from morvelin_e2e import (BLUE, BREAK, HIT_ANY_KEY, LIGHT_GREY,  # noqa: E402
+                          NOTICE, PROMPT, WELCOME, Cell, Terminal,
                           WorkspaceTestCase, echo_of, echo_rows,
-                          final_screen_rows, row_problems, start_screen_rows,
-                          typed_rows, wait_until, window_rows)
+                          final_screen_rows, start_screen_rows, typed_rows,
+                          wait_until, window_rows)
 
 
 class Programs:
