@@ -15,7 +15,6 @@ same text.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -60,23 +59,9 @@ def main():
             f.write(INPUT)
         with open(os.path.join(folder, "EMPTY.TXT"), "wb") as f:
             f.write(b"\r\n")
-        config = speak_test.CONFIG.format(folder=folder, options="",
-                                          blaster="", cycles="max", irq=7,
-                                          prepare="")
-        steps = "MORVELIN < IN.TXT\nSPEAK EMPTY.TXT\nexit\n"
-        config = config[:config.index("SET BLASTER")] + steps
-        with open(os.path.join(folder, "dosbox.conf"), "w") as f:
-            f.write(config)
-        raw = os.path.join(folder, "out.raw")
-        environment = dict(os.environ, SDL_VIDEODRIVER="dummy",
-                           SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
-                           SDL_DISKAUDIODELAY="46", HOME=folder)
-        with open(os.path.join(folder, "dosbox.log"), "wb") as log:
-            subprocess.run([options.dosbox, "-noconsole", "-conf",
-                            os.path.join(folder, "dosbox.conf")],
-                           cwd=folder, env=environment,
-                           stdin=subprocess.DEVNULL, stdout=log,
-                           stderr=subprocess.STDOUT, timeout=180, check=False)
+        raw = speak_test.run_dosbox(
+            options.dosbox, folder, "MORVELIN < IN.TXT\nSPEAK EMPTY.TXT\n",
+            timeout=180)
         if os.path.exists(os.path.join(folder, "MORVELIN.TMP")):
             print("MORVELIN.TMP was left behind")
             return 1

@@ -46,7 +46,7 @@ CASES = {
 #   in al, 0A1h / or al, 2 / out 0A1h, al / ret
 MASK_IRQ_9 = bytes([0xE4, 0xA1, 0x0C, 0x02, 0xE6, 0xA1, 0xC3])
 
-CONFIG = """\
+MACHINE = """\
 [sdl]
 fullscreen=false
 output=surface
@@ -87,9 +87,9 @@ ems=false
 umb=false
 keyboardlayout=none
 [autoexec]
-@echo off
-mount c "{folder}"
-c:
+"""
+
+SPEAK_CASE = """\
 SET BLASTER={blaster}
 {prepare}
 STATE BEFORE.BIN
@@ -98,7 +98,6 @@ IF ERRORLEVEL 1 ECHO failed >>STATUS.TXT
 IF ERRORLEVEL 3 ECHO no interrupt >>STATUS.TXT
 STATE AFTER.BIN
 SPEAK EMPTY.TXT
-exit
 """
 
 WINDOW = 0.010  # seconds per envelope value
@@ -156,6 +155,24 @@ def host_envelope(speak, text, folder):
     return envelope([b - 128 for b in data], rate)
 
 
+def run_dosbox(dosbox, folder, steps, cycles="max", irq=7, timeout=120):
+    """Runs the DOS commands in steps (one a line) in DOSBox with folder as
+    drive C: and returns the path of the recording of its sound."""
+    config = os.path.join(folder, "dosbox.conf")
+    with open(config, "w") as f:
+        f.write(MACHINE.format(cycles=cycles, irq=irq))
+        f.write(f'@echo off\nmount c "{folder}"\nc:\n{steps}exit\n')
+    raw = os.path.join(folder, "out.raw")
+    environment = dict(os.environ, SDL_VIDEODRIVER="dummy",
+                       SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
+                       SDL_DISKAUDIODELAY="46", HOME=folder)
+    with open(os.path.join(folder, "dosbox.log"), "wb") as log:
+        subprocess.run([dosbox, "-noconsole", "-conf", config], cwd=folder,
+                       env=environment, stdin=subprocess.DEVNULL, stdout=log,
+                       stderr=subprocess.STDOUT, timeout=timeout, check=False)
+    return raw
+
+
 def dos_envelope(options, text, speak_options, cycles, folder, irq=7,
                  blaster="A220 I7 D1 H5 T6", expect_failure=False,
                  mask_irq_9=False):
@@ -167,20 +184,9 @@ def dos_envelope(options, text, speak_options, cycles, folder, irq=7,
         f.write(text.encode("cp437") + b"\r\n")
     with open(os.path.join(folder, "EMPTY.TXT"), "wb") as f:
         f.write(b"\r\n")
-    config = os.path.join(folder, "dosbox.conf")
-    with open(config, "w") as f:
-        f.write(CONFIG.format(folder=folder, options=speak_options,
-                                cycles=cycles, irq=irq, blaster=blaster,
-                                prepare="MASK9" if mask_irq_9 else ""))
-    raw = os.path.join(folder, "out.raw")
-    environment = dict(os.environ, SDL_VIDEODRIVER="dummy",
-                       SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
-                       SDL_DISKAUDIODELAY="46", HOME=folder)
-    with open(os.path.join(folder, "dosbox.log"), "wb") as log:
-        subprocess.run([options.dosbox, "-noconsole", "-conf", config],
-                       cwd=folder, env=environment, stdin=subprocess.DEVNULL,
-                       stdout=log, stderr=subprocess.STDOUT, timeout=120,
-                       check=False)
+    steps = SPEAK_CASE.format(options=speak_options, blaster=blaster,
+                              prepare="MASK9" if mask_irq_9 else "")
+    raw = run_dosbox(options.dosbox, folder, steps, cycles=cycles, irq=irq)
     # DOSBox opens a redirection even when the IF is false: the file is
     # always there, the word only on failure.
     status_path = os.path.join(folder, "STATUS.TXT")
