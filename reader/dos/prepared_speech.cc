@@ -7,12 +7,11 @@ namespace morvelin {
 namespace speak {
 namespace {
 
-constexpr uint16_t kTimedFrames = 50;  // half a second of sound
-// Synthesis taking more than this share (in 1/16) of the sound's own time
-// cannot keep up once the interrupts and the copying are counted.
-constexpr uint32_t kSlowShare = 11;
-// BIOS clock ticks per second, times 100.
-constexpr uint32_t kTicksPerSecond100 = 1821;
+// The output starts with at least this much made: the first half of the
+// double buffer.
+constexpr uint32_t kFirstFrames = 16;
+// A frame of sound is 10 ms; a BIOS clock tick 54.925 ms: 5.4925 frames.
+constexpr uint32_t kFramesPerTick100 = 549;
 
 uint16_t BiosTicks() { return FarReadWord(0x40, 0x6C); }
 
@@ -39,47 +38,84 @@ void CopyFromFar(uint16_t segment, uint16_t offset, uint8_t* out,
 
 }  // namespace
 
-bool PreparedSpeech::Prepare() {
-  uint32_t bytes = engine_.TotalFrames() * speech::kFrameSamples;
-  uint32_t paragraphs = (bytes + 15) / 16 + 1;
-  if (paragraphs > 0xFFFF) return false;
+void PreparedSpeech::Prepare(uint16_t margin_16ths) {
+  margin_ = margin_16ths;
+  total_ = engine_.TotalFrames();
+  uint32_t paragraphs = (total_ * speech::kFrameSamples + 15) / 16 + 1;
+  if (paragraphs > 0xFFFF) paragraphs = 0xFFFF;
   Registers r;
   r.ax = 0x4800;
   r.bx = static_cast<uint16_t>(paragraphs);
   r = CallDos(r);
-  if (r.carry) return false;
-  segment_ = r.ax;
-
-  uint8_t frame[speech::kFrameSamples];
-  uint16_t start = BiosTicks();
-  bool slow = false;
-  for (;;) {
-    if (made_ == kTimedFrames) {
-      // Ticks spent against ticks the frames take to play.
-      uint32_t spent = static_cast<uint16_t>(BiosTicks() - start);
-      uint32_t sound = kTimedFrames * kTicksPerSecond100 / 10000;
-      slow = spent * 16 > sound * kSlowShare;
-      if (!slow) return false;
+  if (r.carry) {
+    // Less is free: take the largest block there is.
+    if (r.ax != 8 || r.bx < 2 * kFirstFrames * speech::kFrameSamples / 16) {
+      return;
     }
-    if (engine_.NextFrame(frame) == 0) return true;
-    uint16_t frame_segment, offset;
-    FrameAddress(segment_, made_, &frame_segment, &offset);
-    FarWriteWords(frame_segment, offset,
-                  reinterpret_cast<const uint16_t*>(frame),
-                  speech::kFrameSamples / 2);
-    ++made_;
+    paragraphs = r.bx;
+    r.ax = 0x4800;
+    r = CallDos(r);
+    if (r.carry) return;
   }
+  segment_ = r.ax;
+  capacity_ = (paragraphs - 1) * 16 / speech::kFrameSamples;
+  if (capacity_ > total_) capacity_ = total_;
+}
+
+uint16_t PreparedSpeech::FramesMade() {
+  if (segment_ == 0 || made_ == total_) return kAll;
+  return static_cast<uint16_t>(made_ - played_);
+}
+
+bool PreparedSpeech::MakeAhead() {
+  if (segment_ == 0 || made_ == total_ || made_ - played_ >= capacity_) {
+    return false;
+  }
+  if (made_ == 0) first_tick_ = BiosTicks();
+  uint8_t frame[speech::kFrameSamples];
+  if (engine_.NextFrame(frame) == 0) {
+    total_ = made_;  // the engine ended early
+    return false;
+  }
+  uint16_t frame_segment, offset;
+  FrameAddress(segment_, made_ % capacity_, &frame_segment, &offset);
+  FarWriteWords(frame_segment, offset, reinterpret_cast<const uint16_t*>(frame),
+                speech::kFrameSamples / 2);
+  ++made_;
+  return true;
+}
+
+bool PreparedSpeech::CanStart() {
+  if (segment_ == 0 || made_ == total_ || made_ - played_ >= capacity_) {
+    return true;
+  }
+  if (made_ < kFirstFrames) return false;
+  // Synthesis time per frame of sound, in 1/16 and with the margin, from
+  // the ticks so far (one more for the part of a tick the clock does not
+  // show).
+  uint32_t ticks = static_cast<uint16_t>(BiosTicks() - first_tick_) + 1u;
+  uint32_t slowness = ticks * kFramesPerTick100 * margin_ / (made_ * 100);
+  if (slowness <= 16) return true;
+  // The output drains what is made ahead by (slowness - 1) for every frame
+  // still to make; what is made must last until the last one is.
+  uint32_t ahead = made_ - played_;
+  return ahead * 16 >= (total_ - made_) * (slowness - 16);
 }
 
 uint16_t PreparedSpeech::NextFrame(uint8_t* out) {
-  if (played_ < made_) {
-    uint16_t frame_segment, offset;
-    FrameAddress(segment_, played_, &frame_segment, &offset);
-    CopyFromFar(frame_segment, offset, out, speech::kFrameSamples);
+  if (segment_ == 0) return engine_.NextFrame(out);
+  if (played_ == made_) {
+    // Nothing made ahead: synthesise this frame for the output at once.
+    if (made_ == total_ || engine_.NextFrame(out) == 0) return 0;
+    ++made_;
     ++played_;
     return speech::kFrameSamples;
   }
-  return engine_.NextFrame(out);
+  uint16_t frame_segment, offset;
+  FrameAddress(segment_, played_ % capacity_, &frame_segment, &offset);
+  CopyFromFar(frame_segment, offset, out, speech::kFrameSamples);
+  ++played_;
+  return speech::kFrameSamples;
 }
 
 }  // namespace speak

@@ -26,14 +26,19 @@ import sys
 import tempfile
 import wave
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import speak_timing  # noqa: E402
+
 # Name: text, SPEAK's options, DOSBox's CPU cycles, least correlation, the
 # card's IRQ, the IRQ that BLASTER names, whether the BIOS left the second
 # controller's IRQ 9 masked.
 CASES = {
     "phrase": ("EREHT OLLEH", "", "max", 0.9, 7, 7, False),
     "sentence": ("Hello there, how are you? 42.", "", "max", 0.9, 7, 7, False),
-    # A processor too slow to synthesise while playing: all made first.
-    "slow_processor": ("EREHT OLLEH", "", "3000", 0.9, 7, 7, False),
+    # A processor too slow to synthesise as fast as the sound plays: the
+    # sound starts late enough to play without a gap.
+    "slow_processor": ("EREHT OLLEH", "", "1000", 0.9, 7, 7, False),
     "pc_speaker": ("EREHT OLLEH", "/P", "max", 0.9, 7, 7, False),
     # A card on the second interrupt controller, as DOSBox offers it.
     "irq_9": ("EREHT OLLEH", "", "max", 0.9, 9, 9, False),
@@ -104,16 +109,21 @@ WINDOW = 0.010  # seconds per envelope value
 
 
 def envelope(samples, rate):
-    """RMS about the mean of each 10 ms, after a light low-pass: the PC
-    speaker's pulses leave a carrier near 11 kHz and a DC level behind."""
+    """RMS about the straight line through each 10 ms, after a light
+    low-pass: the PC speaker's pulses leave a carrier near 11 kHz and a DC
+    level behind, and its slow ramps to and from rest are not sound."""
     smooth = [(samples[i] + samples[i + 1] + samples[i + 2] + samples[i + 3]) / 4
               for i in range(len(samples) - 3)]
     n = int(rate * WINDOW)
+    centre = (n - 1) / 2
+    spread = sum((k - centre) ** 2 for k in range(n))
     values = []
     for i in range(0, len(smooth) - n + 1, n):
         window = smooth[i:i + n]
         mean = sum(window) / n
-        values.append(math.sqrt(sum((x - mean) ** 2 for x in window) / n))
+        slope = sum((k - centre) * x for k, x in enumerate(window)) / spread
+        values.append(math.sqrt(sum((x - mean - slope * (k - centre)) ** 2
+                                    for k, x in enumerate(window)) / n))
     return values
 
 
@@ -224,6 +234,117 @@ WRONG_SETTINGS = {
 }
 
 
+# At DOSBox's default speed (3000 cycles, a slow 386) SPEAK plays while it
+# synthesises. Name: text, SPEAK's options. Each must sound within 0.3 s of
+# SPEAK's start, end within 1.15 times the speech's length plus 0.3 s, and
+# match the host engine (sound's length within 2 %, envelope correlation at
+# least 0.95). On the PC speaker, from the end of the speech to 0.3 s after
+# SPEAK has ended, nothing may be louder than half the speech's peak: the
+# output comes down to the speaker's rest level without a click.
+SHORT_TEXT = "PLEASE OPEN THE DOOR"
+LONG_TEXT = ("THE MORNING TRAIN LEAVES THE OLD STATION AT SEVEN, RUNS ALONG THE "
+             "RIVER PAST THE MILLS AND THE GREEN FIELDS, AND REACHES THE CITY "
+             "BY NOON, WHERE MOST OF THE PEOPLE GO TO WORK IN THE SHOPS.")
+REAL_TIME = {
+    "real_time_short": (SHORT_TEXT, ""),
+    "real_time_long": (LONG_TEXT, ""),
+    "real_time_pc_speaker": (LONG_TEXT, "/P"),
+}
+
+
+def check_timing(name, timing, host_seconds, host, expect_click_check):
+    """Prints the figures of a timed run and returns the faults found."""
+    faults = []
+    limit = 1.15 * host_seconds + 0.3
+    print(f"{name}: speech {host_seconds:.2f} s, first sound after "
+          f"{timing.wait:.2f} s, SPEAK ended after {timing.run_time:.2f} s "
+          f"(limit {limit:.2f} s)")
+    if timing.code != 0:
+        faults.append(f"exit code {timing.code}")
+    if timing.wait is None or timing.wait > 0.3:
+        faults.append("no sound within 0.3 s")
+    if timing.run_time > limit:
+        faults.append("too slow")
+    h0, h1 = sounding(host)
+    env = timing.envelope
+    # The output's rate is not quite the engine's (the Sound Blaster's
+    # time constant gives 10989 Hz, the timer 11048 Hz less its late ticks):
+    # the envelopes are compared with the recording's stretched to the
+    # host's length.
+    d0, d1 = sounding(env)
+    ratio = (d1 - d0) / (h1 - h0)
+    stretch = ratio
+    best = max(correlation(host[h0:h1],
+                           [env[min(len(env) - 1, round(d0 + lag + k * stretch))]
+                            for k in range(h1 - h0)])
+               for lag in range(-3, 4) if d0 + lag >= 0)
+    print(f"{name}: length ratio {ratio:.3f}, envelope correlation {best:.3f}")
+    if abs(ratio - 1) > 0.02 or best < 0.95:
+        faults.append("does not match the host engine")
+    if expect_click_check:
+        print(f"{name}: after the speech, {timing.click:.2f} of its peak")
+        if timing.click > 0.5:
+            faults.append("a click after the speech")
+    return faults
+
+
+def run_real_time(options, name):
+    text, speak_options = REAL_TIME[name]
+    folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
+    try:
+        host = host_envelope(options.morvelin_speak, text, folder)
+        host_seconds = len(host) * WINDOW
+        timing = speak_timing.timed_run(
+            options.dosbox, options.speak_com, options.clock_com, folder,
+            text, speak_options, cycles="3000", state_com=options.state_com)
+        faults = check_timing(name, timing, host_seconds, host,
+                              speak_options == "/P")
+        faults += state_faults(folder)
+        if faults:
+            print(f"{name}: FAILED: {'; '.join(faults)} (folder {folder})")
+            options.keep = True
+        return not faults
+    finally:
+        if not options.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def state_faults(folder):
+    with open(os.path.join(folder, "BEFORE.BIN"), "rb") as f:
+        before = f.read()
+    with open(os.path.join(folder, "AFTER.BIN"), "rb") as f:
+        after = f.read()
+    if len(before) != 32 or before != after:
+        return [f"machine state changed: {before.hex()} -> {after.hex()}"]
+    return []
+
+
+def run_wrong_irq_at_once(options):
+    """At 3000 cycles with BLASTER naming IRQ 5 for a card on IRQ 7, SPEAK
+    gives up within 1.3 s of its start, with code 3, the state as found."""
+    name = "wrong_irq_at_once"
+    folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
+    try:
+        timing = speak_timing.timed_run(
+            options.dosbox, options.speak_com, options.clock_com, folder,
+            SHORT_TEXT, cycles="3000", blaster="A220 I5 D1 T6",
+            state_com=options.state_com)
+        print(f"{name}: SPEAK ended with code {timing.code} after "
+              f"{timing.run_time:.2f} s")
+        faults = state_faults(folder)
+        if timing.code != 3:
+            faults.append("not exit code 3")
+        if timing.run_time > 1.3:
+            faults.append("gave up later than 1.3 s")
+        if faults:
+            print(f"{name}: FAILED: {'; '.join(faults)} (folder {folder})")
+            options.keep = True
+        return not faults
+    finally:
+        if not options.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 def run_wrong_settings(options, name):
     folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
     try:
@@ -241,6 +362,10 @@ def run_wrong_settings(options, name):
 
 
 def run_case(options, name):
+    if name in REAL_TIME:
+        return run_real_time(options, name)
+    if name == "wrong_irq_at_once":
+        return run_wrong_irq_at_once(options)
     if name in WRONG_SETTINGS:
         return run_wrong_settings(options, name)
     text, speak_options, cycles, least, irq, named_irq, mask_irq_9 = CASES[name]
@@ -280,6 +405,7 @@ def main():
     parser.add_argument("--speak-com", required=True)
     parser.add_argument("--morvelin-speak", required=True)
     parser.add_argument("--state-com", required=True)
+    parser.add_argument("--clock-com", required=True)
     parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--case", action="append")
     parser.add_argument("--keep", action="store_true")
@@ -288,7 +414,9 @@ def main():
         print("SKIPPED: dosbox is not installed")
         return 77
     ok = True
-    for name in options.case or list(CASES) + list(WRONG_SETTINGS):
+    everything = (list(CASES) + list(WRONG_SETTINGS) + list(REAL_TIME) +
+                  ["wrong_irq_at_once"])
+    for name in options.case or everything:
         ok = run_case(options, name) and ok
     return 0 if ok else 1
 
