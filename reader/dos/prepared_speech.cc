@@ -2,16 +2,11 @@
 
 #include "platform/dos/far_memory.h"
 #include "platform/dos/interrupts.h"
+#include "reader/dos/output_start.h"
 
 namespace morvelin {
 namespace speak {
 namespace {
-
-// The output starts with at least this much made: the first half of the
-// double buffer.
-constexpr uint32_t kFirstFrames = 16;
-// A frame of sound is 10 ms; a BIOS clock tick 54.925 ms: 5.4925 frames.
-constexpr uint32_t kFramesPerTick100 = 549;
 
 uint16_t BiosTicks() { return FarReadWord(0x40, 0x6C); }
 
@@ -86,20 +81,10 @@ bool PreparedSpeech::MakeAhead() {
 }
 
 bool PreparedSpeech::CanStart() {
-  if (segment_ == 0 || made_ == total_ || made_ - played_ >= capacity_) {
-    return true;
-  }
-  if (made_ < kFirstFrames) return false;
-  // Synthesis time per frame of sound, in 1/16 and with the margin, from
-  // the ticks so far (one more for the part of a tick the clock does not
-  // show).
+  if (segment_ == 0 || made_ - played_ >= capacity_) return true;
+  // The clock shows whole ticks: one more for the part it does not show.
   uint32_t ticks = static_cast<uint16_t>(BiosTicks() - first_tick_) + 1u;
-  uint32_t slowness = ticks * kFramesPerTick100 * margin_ / (made_ * 100);
-  if (slowness <= 16) return true;
-  // The output drains what is made ahead by (slowness - 1) for every frame
-  // still to make; what is made must last until the last one is.
-  uint32_t ahead = made_ - played_;
-  return ahead * 16 >= (total_ - made_) * (slowness - 16);
+  return OutputCanStart(made_, made_ - played_, total_, ticks, margin_);
 }
 
 uint16_t PreparedSpeech::NextFrame(uint8_t* out) {

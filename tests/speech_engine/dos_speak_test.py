@@ -12,8 +12,13 @@ interrupt vectors, the interrupt controllers' masks, the speaker gate and
 the timer's rate as they were.
 
   dos_speak_test.py --speak-com SPEAK.COM --state-com STATE.COM
-                    --morvelin-speak PATH
-                    --dosbox PATH [--case NAME]... [--keep]
+                    --clock-com CLOCK.COM --morvelin-speak PATH
+                    --dosbox PATH [--real-time] [--case NAME]... [--keep]
+
+--real-time runs the cases at DOSBox's default speed instead, timed with
+CLOCK.COM (speak_timing.py): the wait and the run time, the match with the
+host engine, the PC speaker's end without a click, a wrong IRQ found at
+once.
 """
 
 import argparse
@@ -409,14 +414,18 @@ def main():
     parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--case", action="append")
     parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--real-time", action="store_true",
+                        help="the cases timed at 3000 cycles")
     options = parser.parse_args()
     if shutil.which(options.dosbox) is None:
         print("SKIPPED: dosbox is not installed")
         return 77
     ok = True
-    everything = (list(CASES) + list(WRONG_SETTINGS) + list(REAL_TIME) +
-                  ["wrong_irq_at_once"])
-    for name in options.case or everything:
+    if options.real_time:
+        chosen = list(REAL_TIME) + ["wrong_irq_at_once"]
+    else:
+        chosen = list(CASES) + list(WRONG_SETTINGS)
+    for name in options.case or chosen:
         ok = run_case(options, name) and ok
     return 0 if ok else 1
 
