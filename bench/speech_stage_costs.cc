@@ -193,6 +193,99 @@ int main() {
     synthesizer.Render(frames[at], samples);
     if (++at >= frame_count) at = 0;
   });
-  Report("synthesis of a frame", render, kFrameSamples);
+  Report("synthesis of a frame (the text's)", render, kFrameSamples);
+
+  // Steady frames of one kind: a vowel, a voiceless fricative, silence.
+  const Frame* voiced = nullptr;
+  const Frame* noisy = nullptr;
+  const Frame* silent = nullptr;
+  for (uint16_t i = 0; i < frame_count; ++i) {
+    const Frame& f = frames[i];
+    if (!voiced && f.voicing > 0 && f.aspiration == 0 && f.frication == 0 &&
+        f.bypass == 0) {
+      voiced = &f;
+    }
+    if (!noisy && f.voicing == 0 && f.frication > 0) noisy = &f;
+    if (!silent && f.voicing == 0 && f.aspiration == 0 && f.frication == 0 &&
+        f.bypass == 0) {
+      silent = &f;
+    }
+  }
+  const Frame* kinds[] = {voiced, noisy, silent};
+  const char* names[] = {"synthesis, a vowel's frame",
+                         "synthesis, a fricative's frame",
+                         "synthesis, a silent frame"};
+  for (uint8_t k = 0; k < 3; ++k) {
+    if (kinds[k] == nullptr) continue;
+    const Frame* f = kinds[k];
+    synthesizer.Reset();
+    synthesizer.Render(*f, samples);
+    Report(names[k], Measure([&] { synthesizer.Render(*f, samples); }),
+           kFrameSamples);
+  }
+
+  // The parts of the sample loop, each alone as the loop computes it.
+  [[maybe_unused]] static volatile int32_t sink;
+  Report("  glottal source and tilt", Measure([] {
+           int32_t x = 0, tilt = 0, total = 0;
+           uint16_t position = 0;
+           for (uint16_t i = 0; i < kFrameSamples; ++i) {
+             if (position >= 84) {
+               position = 0;
+               x = 0;
+             }
+             int32_t g = 0;
+             if (position < 50) {
+               g = (x * (65536 - 3 * x)) >> 15;
+               x += 655;
+             }
+             ++position;
+             tilt = tilt + (((g - tilt) * 20000) >> 15);
+             if (tilt > 32767) tilt = 32767;
+             if (tilt < -32768) tilt = -32768;
+             total += (tilt * ((16384 * 48) >> 8)) >> 15;
+           }
+           sink = total;
+         }),
+         kFrameSamples);
+  Report("  noise source, three gains", Measure([] {
+           uint16_t noise = 1;
+           int32_t a = 100, total = 0;
+           for (uint16_t i = 0; i < kFrameSamples; ++i) {
+             a += 3;
+             noise = static_cast<uint16_t>(noise * 25173u + 13849u);
+             int32_t n = static_cast<int16_t>(noise);
+             total += (n * ((a * 24) >> 8)) >> 15;
+             total += (n * ((a * 48) >> 8)) >> 15;
+             total += (n * ((a * 24) >> 8)) >> 15;
+           }
+           sink = total;
+         }),
+         kFrameSamples);
+  Report("  a resonator (coefficients of the frame)", Measure([] {
+           Resonator::Wide r = CascadeCoefficients(700, 90);
+           int32_t y = 0;
+           for (uint16_t i = 0; i < kFrameSamples; ++i) {
+             y = Resonator::WideStep(r, static_cast<int32_t>(i) << 6);
+           }
+           sink = y;
+         }),
+         kFrameSamples);
+  Report("  output: saturation, peak, 8 bits", Measure([] {
+           int32_t peak = 0;
+           for (uint16_t i = 0; i < kFrameSamples; ++i) {
+             int32_t mix = static_cast<int32_t>(i) * 300 - 16000;
+             if (mix > 32767) mix = 32767;
+             if (mix < -32768) mix = -32768;
+             int32_t magnitude = mix ^ (mix >> 31);
+             if (magnitude > peak) peak = magnitude;
+             int32_t sample = (mix >> 6) + 128;
+             samples[i] = static_cast<uint8_t>(sample < 0     ? 0
+                                               : sample > 255 ? 255
+                                                              : sample);
+           }
+           sink = peak;
+         }),
+         kFrameSamples);
   return 0;
 }

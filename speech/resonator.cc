@@ -5,14 +5,14 @@ namespace speech {
 
 void Resonator::SetPoles(uint16_t frequency, uint16_t bandwidth) {
   radius_ = PoleRadius(bandwidth);
-  Wide w = CascadeCoefficients(frequency, bandwidth);
+  Wide w = CascadeOfRadius(radius_, frequency);
   b_ = static_cast<int16_t>(w.b);
   c_ = static_cast<int16_t>(w.c);
 }
 
 void Resonator::SetCascade(uint16_t frequency, uint16_t bandwidth) {
-  Wide w = CascadeCoefficients(frequency, bandwidth);
   radius_ = PoleRadius(bandwidth);
+  Wide w = CascadeOfRadius(radius_, frequency);
   a_ = static_cast<int16_t>(w.a);
   b_ = static_cast<int16_t>(w.b);
   c_ = static_cast<int16_t>(w.c);

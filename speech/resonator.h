@@ -110,15 +110,20 @@ constexpr int16_t PoleRadius(uint16_t bandwidth) {
 }
 
 // The coefficients of a cascade resonator (A = 1 - B - C: unity gain at
-// 0 Hz), its state zero; at compile time for a fixed formant.
-constexpr Resonator::Wide CascadeCoefficients(uint16_t frequency,
-                                              uint16_t bandwidth) {
-  int32_t r = PoleRadius(bandwidth);
+// 0 Hz) from its pole radius (PoleRadius), its state zero.
+constexpr Resonator::Wide CascadeOfRadius(int32_t radius, uint16_t frequency) {
   // 2 r cos in Q14 is r cos in Q15.
-  int16_t b = static_cast<int16_t>((r * CosineOfFrequency(frequency)) >> 15);
-  int16_t c = static_cast<int16_t>(-((r * r) >> 16));
+  int16_t b =
+      static_cast<int16_t>((radius * CosineOfFrequency(frequency)) >> 15);
+  int16_t c = static_cast<int16_t>(-((radius * radius) >> 16));
   int16_t a = static_cast<int16_t>((16384 - b - c) >> 2);
   return {a, b, c, 0, 0};
+}
+
+// The same from the bandwidth; at compile time for a fixed formant.
+constexpr Resonator::Wide CascadeCoefficients(uint16_t frequency,
+                                              uint16_t bandwidth) {
+  return CascadeOfRadius(PoleRadius(bandwidth), frequency);
 }
 
 }  // namespace speech
