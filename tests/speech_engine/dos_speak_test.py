@@ -158,15 +158,20 @@ def correlation(a, b):
     return cov / (va * vb) if va and vb else 0.0
 
 
-def host_envelope(speak, text, folder):
+def host_samples(speak, text, folder):
+    """morvelin-speak's samples (unsigned 8-bit) for the text, and their
+    rate."""
     path = os.path.join(folder, "host.txt")
     with open(path, "wb") as f:
         f.write(text.encode("cp437") + b"\r\n")
     wav = os.path.join(folder, "host.wav")
     subprocess.run([speak, path, "--wav", wav], check=True)
     with wave.open(wav) as w:
-        rate = w.getframerate()
-        data = w.readframes(w.getnframes())
+        return w.readframes(w.getnframes()), w.getframerate()
+
+
+def host_envelope(speak, text, folder):
+    data, rate = host_samples(speak, text, folder)
     return envelope([b - 128 for b in data], rate)
 
 
@@ -293,18 +298,12 @@ def check_timing(name, timing, host_seconds, host, expect_click_check):
     return faults
 
 
-def run_real_time(options, name):
-    text, speak_options = REAL_TIME[name]
+def run_checked(options, name, check):
+    """Runs check(folder) in a scratch folder; it returns the faults found.
+    The folder is kept when there are any."""
     folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
     try:
-        host = host_envelope(options.morvelin_speak, text, folder)
-        host_seconds = len(host) * WINDOW
-        timing = speak_timing.timed_run(
-            options.dosbox, options.speak_com, options.clock_com, folder,
-            text, speak_options, cycles="3000", state_com=options.state_com)
-        faults = check_timing(name, timing, host_seconds, host,
-                              speak_options == "/P")
-        faults += state_faults(folder)
+        faults = check(folder)
         if faults:
             print(f"{name}: FAILED: {'; '.join(faults)} (folder {folder})")
             options.keep = True
@@ -312,6 +311,20 @@ def run_real_time(options, name):
     finally:
         if not options.keep:
             shutil.rmtree(folder, ignore_errors=True)
+
+
+def run_real_time(options, name):
+    text, speak_options = REAL_TIME[name]
+
+    def check(folder):
+        host = host_envelope(options.morvelin_speak, text, folder)
+        timing = speak_timing.timed_run(
+            options.dosbox, options.speak_com, options.clock_com, folder,
+            text, speak_options, cycles="3000", state_com=options.state_com)
+        return (check_timing(name, timing, len(host) * WINDOW, host,
+                             speak_options == "/P") + state_faults(folder))
+
+    return run_checked(options, name, check)
 
 
 def state_faults(folder):
@@ -328,8 +341,8 @@ def run_wrong_irq_at_once(options):
     """At 3000 cycles with BLASTER naming IRQ 5 for a card on IRQ 7, SPEAK
     gives up within 1.3 s of its start, with code 3, the state as found."""
     name = "wrong_irq_at_once"
-    folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
-    try:
+
+    def check(folder):
         timing = speak_timing.timed_run(
             options.dosbox, options.speak_com, options.clock_com, folder,
             SHORT_TEXT, cycles="3000", blaster="A220 I5 D1 T6",
@@ -341,13 +354,9 @@ def run_wrong_irq_at_once(options):
             faults.append("not exit code 3")
         if timing.run_time > 1.3:
             faults.append("gave up later than 1.3 s")
-        if faults:
-            print(f"{name}: FAILED: {'; '.join(faults)} (folder {folder})")
-            options.keep = True
-        return not faults
-    finally:
-        if not options.keep:
-            shutil.rmtree(folder, ignore_errors=True)
+        return faults
+
+    return run_checked(options, name, check)
 
 
 def run_wrong_settings(options, name):

@@ -17,10 +17,8 @@ import argparse
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
-import wave
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -55,17 +53,6 @@ class Timing:
         return ", ".join(f"{k}={v:.3f}" if isinstance(v, float) else f"{k}={v}"
                          for k, v in self.__dict__.items()
                          if k not in ("samples", "envelope"))
-
-
-def host_speech(morvelin_speak, text, folder):
-    """The host engine's samples (unsigned 8-bit at 11025 Hz) for the text."""
-    path = os.path.join(folder, "host.txt")
-    with open(path, "wb") as f:
-        f.write(text.encode("cp437") + b"\r\n")
-    wav = os.path.join(folder, "host.wav")
-    subprocess.run([morvelin_speak, path, "--wav", wav], check=True)
-    with wave.open(wav) as w:
-        return w.readframes(w.getnframes()), w.getframerate()
 
 
 def machine_seconds(record):
@@ -168,7 +155,8 @@ def main():
     args = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="speak-timing-")
     try:
-        host, rate = host_speech(args.morvelin_speak, args.text, folder)
+        host, rate = speak_test.host_samples(args.morvelin_speak, args.text,
+                                              folder)
         timing = timed_run(args.dosbox, args.speak_com, args.clock_com, folder,
                            args.text, args.options, args.cycles,
                            blaster=args.blaster)
