@@ -12,7 +12,8 @@ interrupt vectors, the interrupt controllers' masks, the speaker gate and
 the timer's rate as they were.
 
   dos_speak_test.py --speak-com SPEAK.COM --state-com STATE.COM
-                    --clock-com CLOCK.COM --morvelin-speak PATH
+                    --clock-com CLOCK.COM --samples-com SAMPLES.COM
+                    --morvelin-speak PATH
                     --dosbox PATH [--real-time] [--case NAME]... [--keep]
 
 --real-time runs the cases at DOSBox's default speed instead, timed with
@@ -359,6 +360,39 @@ def run_wrong_irq_at_once(options):
     return run_checked(options, name, check)
 
 
+# The engine built for 16-bit real mode gives the host engine's samples,
+# byte for byte: SAMPLES.COM writes them to a file in DOSBox.
+SAME_SAMPLES_TEXTS = ["EREHT OLLEH", "Hello there, how are you? 42.",
+                      "SHE SELLS SIX THICK FISH; A CHURCH'S JUDGE.",
+                      SHORT_TEXT]
+
+
+def run_same_samples(options):
+    name = "same_samples"
+
+    def check(folder):
+        shutil.copy(options.samples_com, os.path.join(folder, "SAMPLES.COM"))
+        steps = ""
+        for i, text in enumerate(SAME_SAMPLES_TEXTS):
+            with open(os.path.join(folder, f"T{i}.TXT"), "wb") as f:
+                f.write(text.encode("cp437") + b"\r\n")
+            steps += f"SAMPLES T{i}.TXT S{i}.RAW\n"
+        run_dosbox(options.dosbox, folder, steps)
+        faults = []
+        for i, text in enumerate(SAME_SAMPLES_TEXTS):
+            host, _ = host_samples(options.morvelin_speak, text, folder)
+            path = os.path.join(folder, f"S{i}.RAW")
+            dos = open(path, "rb").read() if os.path.exists(path) else b""
+            if dos != host:
+                faults.append(f"{text!r}: {len(dos)} samples in DOS, "
+                              f"{len(host)} on the host, not the same")
+        print(f"{name}: {len(SAME_SAMPLES_TEXTS) - len(faults)} of "
+              f"{len(SAME_SAMPLES_TEXTS)} texts give the same samples")
+        return faults
+
+    return run_checked(options, name, check)
+
+
 def run_wrong_settings(options, name):
     folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
     try:
@@ -380,6 +414,8 @@ def run_case(options, name):
         return run_real_time(options, name)
     if name == "wrong_irq_at_once":
         return run_wrong_irq_at_once(options)
+    if name == "same_samples":
+        return run_same_samples(options)
     if name in WRONG_SETTINGS:
         return run_wrong_settings(options, name)
     text, speak_options, cycles, least, irq, named_irq, mask_irq_9 = CASES[name]
@@ -420,6 +456,7 @@ def main():
     parser.add_argument("--morvelin-speak", required=True)
     parser.add_argument("--state-com", required=True)
     parser.add_argument("--clock-com", required=True)
+    parser.add_argument("--samples-com", required=True)
     parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--case", action="append")
     parser.add_argument("--keep", action="store_true")
@@ -433,7 +470,7 @@ def main():
     if options.real_time:
         chosen = list(REAL_TIME) + ["wrong_irq_at_once"]
     else:
-        chosen = list(CASES) + list(WRONG_SETTINGS)
+        chosen = list(CASES) + list(WRONG_SETTINGS) + ["same_samples"]
     for name in options.case or chosen:
         ok = run_case(options, name) and ok
     return 0 if ok else 1
