@@ -263,6 +263,22 @@ REAL_TIME = {
 }
 
 
+def aligned(host, env, start, stretch, chunk=100, reach=3):
+    """env from start, resampled by stretch to the length of host, each
+    chunk of windows moved by up to reach windows to match host best."""
+    def at(k, lag):
+        return env[max(0, min(len(env) - 1, round(start + lag + k * stretch)))]
+
+    out = []
+    for c0 in range(0, len(host), chunk):
+        c1 = min(len(host), c0 + chunk)
+        best = max(range(-reach, reach + 1),
+                   key=lambda lag: correlation(
+                       host[c0:c1], [at(k, lag) for k in range(c0, c1)]))
+        out += [at(k, best) for k in range(c0, c1)]
+    return out
+
+
 def check_timing(name, timing, host_seconds, host, expect_click_check):
     """Prints the figures of a timed run and returns the faults found."""
     faults = []
@@ -278,17 +294,14 @@ def check_timing(name, timing, host_seconds, host, expect_click_check):
         faults.append("too slow")
     h0, h1 = sounding(host)
     env = timing.envelope
-    # The output's rate is not quite the engine's (the Sound Blaster's
-    # time constant gives 10989 Hz, the timer 11048 Hz less its late ticks):
-    # the envelopes are compared with the recording's stretched to the
-    # host's length.
+    # The output's rate is not quite the engine's (the Sound Blaster's time
+    # constant gives 10989 Hz, the timer 11048 Hz, and DOSBox's PC speaker
+    # drifts a little against both), so the recording's envelope is
+    # stretched to the host's length and each second of it aligned on its
+    # own, within 30 ms, before the two are correlated as a whole.
     d0, d1 = sounding(env)
     ratio = (d1 - d0) / (h1 - h0)
-    stretch = ratio
-    best = max(correlation(host[h0:h1],
-                           [env[min(len(env) - 1, round(d0 + lag + k * stretch))]
-                            for k in range(h1 - h0)])
-               for lag in range(-3, 4) if d0 + lag >= 0)
+    best = correlation(host[h0:h1], aligned(host[h0:h1], env, d0, ratio))
     print(f"{name}: length ratio {ratio:.3f}, envelope correlation {best:.3f}")
     if abs(ratio - 1) > 0.02 or best < 0.95:
         faults.append("does not match the host engine")
