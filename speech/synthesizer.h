@@ -24,9 +24,6 @@ class Synthesizer {
   int16_t Peak() const { return peak_; }
 
  private:
-  int16_t Noise();
-  int16_t Glottis(uint16_t f0);
-
   Resonator formant_[4];
   Resonator frication_;
   uint16_t noise_ = 0;

@@ -16,15 +16,16 @@ constexpr uint16_t kHalfBytes =
 uint8_t area[4 * kHalfBytes];
 
 // BIOS clock ticks (18.2 a second) the output may take over a half of 160
-// ms before it counts as stuck.
-constexpr uint16_t kStuckTicks = 18;
+// ms before it counts as stuck: half a second.
+constexpr uint16_t kStuckTicks = 9;
 
 uint16_t BiosTicks() { return FarReadWord(0x40, 0x6C); }
 
 // Fills a half with the next frames; the last one may be short.
 uint16_t Fill(uint8_t* half, FrameSource& source) {
   uint16_t filled = 0;
-  while (filled + speech::kFrameSamples <= kHalfBytes) {
+  uint16_t frames = source.FramesMade();
+  for (uint16_t k = 0; k < DoubleBuffer::kFramesPerHalf && k < frames; ++k) {
     uint16_t n = source.NextFrame(half + filled);
     if (n == 0) break;
     filled = static_cast<uint16_t>(filled + n);
@@ -52,8 +53,10 @@ void SetUpDoubleBuffer() {
   buffer.running = false;
 }
 
-bool PlayThrough(FrameSource& source, void (*start)(uint8_t half)) {
+bool PlayThrough(FrameSource& source, void (*start)(uint8_t half),
+                 bool (*ready)()) {
   bool ended = false;
+  bool started = false;
   uint16_t progress = BiosTicks();  // when a half was last started or freed
   uint16_t freed = 0;
   for (;;) {
@@ -65,11 +68,17 @@ bool PlayThrough(FrameSource& source, void (*start)(uint8_t half)) {
         static_cast<uint16_t>(BiosTicks() - progress) > kStuckTicks) {
       return false;
     }
-    // Fill in playing order: the half after the one playing first.
-    for (uint8_t k = 1; k <= 2 && !ended; ++k) {
+    if (!started) started = source.CanStart();
+    // Fill in playing order, the half after the one playing first, each
+    // with a whole half's frames unless the speech ends sooner.
+    for (uint8_t k = 1; k <= 2 && started && !ended; ++k) {
       uint8_t h = static_cast<uint8_t>((buffer.playing + k) & 1);
       if (buffer.length[h] != 0) continue;
       if (buffer.running && buffer.playing == h) continue;
+      uint16_t made = source.FramesMade();
+      if (made != FrameSource::kAll && made < DoubleBuffer::kFramesPerHalf) {
+        break;
+      }
       uint16_t n = Fill(buffer.half[h], source);
       if (n == 0) {
         ended = true;
@@ -77,20 +86,28 @@ bool PlayThrough(FrameSource& source, void (*start)(uint8_t half)) {
         buffer.length[h] = n;
       }
     }
-    DisableInterrupts();
-    if (!buffer.running) {
-      // Not started yet, or the synthesis fell behind.
-      uint8_t next = static_cast<uint8_t>(buffer.playing ^ 1);
-      if (buffer.length[next] != 0) {
-        start(next);
-      } else if (ended) {
-        EnableInterrupts();
-        return true;
+    if (ready == nullptr || ready()) {
+      DisableInterrupts();
+      if (!buffer.running) {
+        // Not started yet, or the synthesis fell behind.
+        uint8_t next = static_cast<uint8_t>(buffer.playing ^ 1);
+        if (buffer.length[next] != 0) {
+          start(next);
+        } else if (ended) {
+          EnableInterrupts();
+          return true;
+        }
       }
+      EnableInterrupts();
     }
-    EnableInterrupts();
-    if (ended || (buffer.length[0] != 0 && buffer.length[1] != 0)) {
-      WaitForInterrupt();
+    // Synthesise ahead whenever there is nothing else to do; rest when
+    // there is nothing to synthesise either.
+    if (!source.MakeAhead()) {
+      if (!started) {
+        started = true;
+      } else {
+        WaitForInterrupt();
+      }
     }
   }
 }

@@ -26,14 +26,17 @@ extern DoubleBuffer buffer;
 // Places the halves and marks them empty.
 void SetUpDoubleBuffer();
 
-// Plays the whole source: fills each free half, and whenever the output is
-// idle with a half ready calls start (interrupts disabled) for the half
-// next in order. The output's interrupt frees each half it has played
+// Plays the whole source: once the source can start, fills each free half
+// with frames made ahead, and whenever the output is idle with a half
+// ready (and ready, if given, says the output is) calls start (interrupts
+// disabled) for the half next in order; in between it has the source
+// synthesise ahead. The output's interrupt frees each half it has played
 // (length 0) and goes on with the other if it is ready, else stops
 // (running false). Returns true when everything has been played, false
-// when the output has gone a second without finishing a half (its
+// when the output has gone half a second without finishing a half (its
 // interrupt never comes): then the output may still be running.
-bool PlayThrough(FrameSource& source, void (*start)(uint8_t half));
+bool PlayThrough(FrameSource& source, void (*start)(uint8_t half),
+                 bool (*ready)());
 
 }  // namespace speak
 }  // namespace morvelin

@@ -2,17 +2,11 @@
 
 #include "platform/dos/far_memory.h"
 #include "platform/dos/interrupts.h"
+#include "reader/dos/output_start.h"
 
 namespace morvelin {
 namespace speak {
 namespace {
-
-constexpr uint16_t kTimedFrames = 50;  // half a second of sound
-// Synthesis taking more than this share (in 1/16) of the sound's own time
-// cannot keep up once the interrupts and the copying are counted.
-constexpr uint32_t kSlowShare = 11;
-// BIOS clock ticks per second, times 100.
-constexpr uint32_t kTicksPerSecond100 = 1821;
 
 uint16_t BiosTicks() { return FarReadWord(0x40, 0x6C); }
 
@@ -39,47 +33,74 @@ void CopyFromFar(uint16_t segment, uint16_t offset, uint8_t* out,
 
 }  // namespace
 
-bool PreparedSpeech::Prepare() {
-  uint32_t bytes = engine_.TotalFrames() * speech::kFrameSamples;
-  uint32_t paragraphs = (bytes + 15) / 16 + 1;
-  if (paragraphs > 0xFFFF) return false;
+void PreparedSpeech::Prepare(uint16_t margin_16ths) {
+  margin_ = margin_16ths;
+  total_ = engine_.TotalFrames();
+  uint32_t paragraphs = (total_ * speech::kFrameSamples + 15) / 16 + 1;
+  if (paragraphs > 0xFFFF) paragraphs = 0xFFFF;
   Registers r;
   r.ax = 0x4800;
   r.bx = static_cast<uint16_t>(paragraphs);
   r = CallDos(r);
-  if (r.carry) return false;
-  segment_ = r.ax;
-
-  uint8_t frame[speech::kFrameSamples];
-  uint16_t start = BiosTicks();
-  bool slow = false;
-  for (;;) {
-    if (made_ == kTimedFrames) {
-      // Ticks spent against ticks the frames take to play.
-      uint32_t spent = static_cast<uint16_t>(BiosTicks() - start);
-      uint32_t sound = kTimedFrames * kTicksPerSecond100 / 10000;
-      slow = spent * 16 > sound * kSlowShare;
-      if (!slow) return false;
+  if (r.carry) {
+    // Less is free: take the largest block there is.
+    if (r.ax != 8 || r.bx < 2 * kFirstFrames * speech::kFrameSamples / 16) {
+      return;
     }
-    if (engine_.NextFrame(frame) == 0) return true;
-    uint16_t frame_segment, offset;
-    FrameAddress(segment_, made_, &frame_segment, &offset);
-    FarWriteWords(frame_segment, offset,
-                  reinterpret_cast<const uint16_t*>(frame),
-                  speech::kFrameSamples / 2);
-    ++made_;
+    paragraphs = r.bx;
+    r.ax = 0x4800;
+    r = CallDos(r);
+    if (r.carry) return;
   }
+  segment_ = r.ax;
+  capacity_ = (paragraphs - 1) * 16 / speech::kFrameSamples;
+  if (capacity_ > total_) capacity_ = total_;
+}
+
+uint16_t PreparedSpeech::FramesMade() {
+  if (segment_ == 0 || made_ == total_) return kAll;
+  return static_cast<uint16_t>(made_ - played_);
+}
+
+bool PreparedSpeech::MakeAhead() {
+  if (segment_ == 0 || made_ == total_ || made_ - played_ >= capacity_) {
+    return false;
+  }
+  if (made_ == 0) first_tick_ = BiosTicks();
+  uint8_t frame[speech::kFrameSamples];
+  if (engine_.NextFrame(frame) == 0) {
+    total_ = made_;  // the engine ended early
+    return false;
+  }
+  uint16_t frame_segment, offset;
+  FrameAddress(segment_, made_ % capacity_, &frame_segment, &offset);
+  FarWriteWords(frame_segment, offset, reinterpret_cast<const uint16_t*>(frame),
+                speech::kFrameSamples / 2);
+  ++made_;
+  return true;
+}
+
+bool PreparedSpeech::CanStart() {
+  if (segment_ == 0 || made_ - played_ >= capacity_) return true;
+  // The clock shows whole ticks: one more for the part it does not show.
+  uint32_t ticks = static_cast<uint16_t>(BiosTicks() - first_tick_) + 1u;
+  return OutputCanStart(made_, made_ - played_, total_, ticks, margin_);
 }
 
 uint16_t PreparedSpeech::NextFrame(uint8_t* out) {
-  if (played_ < made_) {
-    uint16_t frame_segment, offset;
-    FrameAddress(segment_, played_, &frame_segment, &offset);
-    CopyFromFar(frame_segment, offset, out, speech::kFrameSamples);
+  if (segment_ == 0) return engine_.NextFrame(out);
+  if (played_ == made_) {
+    // Nothing made ahead: synthesise this frame for the output at once.
+    if (made_ == total_ || engine_.NextFrame(out) == 0) return 0;
+    ++made_;
     ++played_;
     return speech::kFrameSamples;
   }
-  return engine_.NextFrame(out);
+  uint16_t frame_segment, offset;
+  FrameAddress(segment_, played_ % capacity_, &frame_segment, &offset);
+  CopyFromFar(frame_segment, offset, out, speech::kFrameSamples);
+  ++played_;
+  return speech::kFrameSamples;
 }
 
 }  // namespace speak

@@ -1,5 +1,6 @@
 #include "reader/dos/sound_blaster.h"
 
+#include "platform/dos/far_memory.h"
 #include "platform/dos/interrupts.h"
 #include "reader/dos/double_buffer.h"
 #include "reader/dos/ports.h"
@@ -14,6 +15,13 @@ constexpr uint8_t kDmaPagePorts[4] = {0x87, 0x83, 0x81, 0x82};
 constexpr uint8_t kTimeConstant = 165;  // 256 - 1000000 / 11025
 
 BlasterSettings card;
+volatile bool interrupted;  // the card's interrupt has come
+
+// BIOS clock ticks to wait for the interrupt that DSP command F2h asks for
+// (it comes within microseconds): at least 55 ms.
+constexpr uint16_t kAnswerTicks = 2;
+
+uint16_t BiosTicks() { return FarReadWord(0x40, 0x6C); }
 
 bool DspWrite(uint8_t value) {
   for (uint16_t i = 0; i < 0xFFFF; ++i) {
@@ -70,6 +78,7 @@ uint8_t VectorOf(uint8_t irq) {
 extern "C" void speak_sound_interrupt() {
   using namespace morvelin::speak;
   InByte(card.port + 0x0E);  // acknowledges the DSP's 8-bit interrupt
+  interrupted = true;
   uint8_t done = buffer.playing;
   buffer.length[done] = 0;
   uint8_t next = static_cast<uint8_t>(done ^ 1);
@@ -111,11 +120,22 @@ bool PlayOnSoundBlaster(const BlasterSettings& settings, FrameSource& source) {
   }
   EnableInterrupts();
 
-  DspWrite(0xD1);  // speaker on
-  DspWrite(0x40);
-  DspWrite(kTimeConstant);
-  bool played = PlayThrough(source, StartBlock);
-  DspWrite(0xD3);  // speaker off
+  // The card interrupts at once on command F2h: a wrong IRQ shows before
+  // any sound, and before any time is spent synthesising.
+  interrupted = false;
+  DspWrite(0xF2);
+  uint16_t asked = BiosTicks();
+  while (!interrupted &&
+         static_cast<uint16_t>(BiosTicks() - asked) <= kAnswerTicks) {
+  }
+  bool played = false;
+  if (interrupted) {
+    DspWrite(0xD1);  // speaker on
+    DspWrite(0x40);
+    DspWrite(kTimeConstant);
+    played = PlayThrough(source, StartBlock, nullptr);
+    DspWrite(0xD3);  // speaker off
+  }
 
   DisableInterrupts();
   OutByte(0x0A, static_cast<uint8_t>(4 | card.dma));  // mask the channel

@@ -14,8 +14,10 @@ bool SoundBlasterPresent(uint16_t port);
 
 // Plays the source on a Sound Blaster: 8-bit single-cycle DMA (DSP command
 // 14h) from the double buffer, each block started from the interrupt that
-// ends the one before. Returns false when the card's interrupt does not
-// come (the IRQ is not the card's). The interrupt vector, the interrupt
+// ends the one before. First it asks the card for an interrupt (DSP
+// command F2h) and returns false at once when none comes (the IRQ is not
+// the card's); later, when a block's interrupt does not come (the DMA
+// channel is not the card's). The interrupt vector, the interrupt
 // controller's mask and the DMA channel are put back before it returns.
 bool PlayOnSoundBlaster(const BlasterSettings& settings, FrameSource& source);
 

@@ -147,7 +147,9 @@ int main() {
   if (!pc_speaker && !SoundBlasterPresent(settings.port)) pc_speaker = true;
   engine.Start(text, length);
   static PreparedSpeech speech(engine);
-  speech.Prepare();
+  // Room for the output's own work while it plays (the PC speaker's timer
+  // interrupt is already running while synthesis is timed): 19/16.
+  speech.Prepare(19);
   if (pc_speaker) {
     if (!PlayOnPcSpeaker(speech)) {
       Print("SPEAK: the timer stopped\r\n");

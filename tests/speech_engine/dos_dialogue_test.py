@@ -30,7 +30,7 @@ ROOT = os.path.join(HERE, "..", "..")
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "lib"))
-from dosbox_runner import dosbox_options, run_dosbox  # noqa: E402
+from dosbox_runner import dosbox_options  # noqa: E402
 import dos_speak_test as speak_test  # noqa: E402
 import morvelin_e2e  # noqa: E402
 
@@ -73,28 +73,19 @@ def main():
         if options.image:
             shutil.copy(options.image, os.path.join(folder, "FLOPPY.IMG"))
             steps = ("imgmount a FLOPPY.IMG -t floppy\nA:\n"
-                     "MORVELIN < C:\\IN.TXT\nSPEAK C:\\EMPTY.TXT\nexit\n")
+                     "MORVELIN < C:\\IN.TXT\nSPEAK C:\\EMPTY.TXT\n")
         else:
             shutil.copy(options.morvelin_com,
                         os.path.join(folder, "MORVELIN.COM"))
             shutil.copy(options.speak_com, os.path.join(folder, "SPEAK.COM"))
             shutil.copy(os.path.join(ROOT, "reader", "dos", "READTEMP.BAT"),
                         os.path.join(folder, "READTEMP.BAT"))
-            steps = "MORVELIN < IN.TXT\nSPEAK EMPTY.TXT\nexit\n"
+            steps = "MORVELIN < IN.TXT\nSPEAK EMPTY.TXT\n"
         with open(os.path.join(folder, "IN.TXT"), "wb") as f:
             f.write(INPUT)
         with open(os.path.join(folder, "EMPTY.TXT"), "wb") as f:
             f.write(b"\r\n")
-        config = speak_test.CONFIG.format(folder=folder, options="",
-                                          blaster="", cycles="max", irq=7,
-                                          prepare="")
-        config = config[:config.index("SET BLASTER")] + steps
-        raw = os.path.join(folder, "out.raw")
-        if run_dosbox(options.dosbox, folder, config, 180,
-                      SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
-                      SDL_DISKAUDIODELAY="46"):
-            print("DOSBox did not end within 180 s")
-            return 1
+        raw = speak_test.run_dosbox(options.dosbox, folder, steps, timeout=180)
         if os.path.exists(os.path.join(folder, "MORVELIN.TMP")) or (
                 options.image and left_on_image(folder, "MORVELIN.TMP")):
             print("MORVELIN.TMP was left behind")

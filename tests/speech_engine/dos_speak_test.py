@@ -12,8 +12,14 @@ interrupt vectors, the interrupt controllers' masks, the speaker gate and
 the timer's rate as they were.
 
   dos_speak_test.py --speak-com SPEAK.COM --state-com STATE.COM
+                    --clock-com CLOCK.COM --samples-com SAMPLES.COM
                     --morvelin-speak PATH
-                    --dosbox PATH [--case NAME]... [--keep]
+                    --dosbox PATH [--real-time] [--case NAME]... [--keep]
+
+--real-time runs the cases at DOSBox's default speed instead, timed with
+CLOCK.COM (speak_timing.py): the wait and the run time, the match with the
+host engine, the PC speaker's end without a click, a wrong IRQ found at
+once.
 """
 
 import argparse
@@ -26,9 +32,12 @@ import sys
 import tempfile
 import wave
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "lib"))
-from dosbox_runner import dosbox_options, run_dosbox  # noqa: E402
+import dosbox_runner  # noqa: E402
+import speak_timing  # noqa: E402
 
 # Name: text, SPEAK's options, DOSBox's CPU cycles, least correlation, the
 # card's IRQ, the IRQ that BLASTER names, whether the BIOS left the second
@@ -36,8 +45,9 @@ from dosbox_runner import dosbox_options, run_dosbox  # noqa: E402
 CASES = {
     "phrase": ("EREHT OLLEH", "", "max", 0.9, 7, 7, False),
     "sentence": ("Hello there, how are you? 42.", "", "max", 0.9, 7, 7, False),
-    # A processor too slow to synthesise while playing: all made first.
-    "slow_processor": ("EREHT OLLEH", "", "3000", 0.9, 7, 7, False),
+    # A processor too slow to synthesise as fast as the sound plays: the
+    # sound starts late enough to play without a gap.
+    "slow_processor": ("EREHT OLLEH", "", "1000", 0.9, 7, 7, False),
     "pc_speaker": ("EREHT OLLEH", "/P", "max", 0.9, 7, 7, False),
     # A card on the second interrupt controller, as DOSBox offers it.
     "irq_9": ("EREHT OLLEH", "", "max", 0.9, 9, 9, False),
@@ -50,7 +60,7 @@ CASES = {
 #   in al, 0A1h / or al, 2 / out 0A1h, al / ret
 MASK_IRQ_9 = bytes([0xE4, 0xA1, 0x0C, 0x02, 0xE6, 0xA1, 0xC3])
 
-CONFIG = """\
+MACHINE = """\
 [sdl]
 fullscreen=false
 output=surface
@@ -91,9 +101,9 @@ ems=false
 umb=false
 keyboardlayout=none
 [autoexec]
-@echo off
-mount c "{folder}"
-c:
+"""
+
+SPEAK_CASE = """\
 SET BLASTER={blaster}
 {prepare}
 STATE BEFORE.BIN
@@ -102,23 +112,27 @@ IF ERRORLEVEL 1 ECHO failed >>STATUS.TXT
 IF ERRORLEVEL 3 ECHO no interrupt >>STATUS.TXT
 STATE AFTER.BIN
 SPEAK EMPTY.TXT
-exit
 """
 
 WINDOW = 0.010  # seconds per envelope value
 
 
 def envelope(samples, rate):
-    """RMS about the mean of each 10 ms, after a light low-pass: the PC
-    speaker's pulses leave a carrier near 11 kHz and a DC level behind."""
+    """RMS about the straight line through each 10 ms, after a light
+    low-pass: the PC speaker's pulses leave a carrier near 11 kHz and a DC
+    level behind, and its slow ramps to and from rest are not sound."""
     smooth = [(samples[i] + samples[i + 1] + samples[i + 2] + samples[i + 3]) / 4
               for i in range(len(samples) - 3)]
     n = int(rate * WINDOW)
+    centre = (n - 1) / 2
+    spread = sum((k - centre) ** 2 for k in range(n))
     values = []
     for i in range(0, len(smooth) - n + 1, n):
         window = smooth[i:i + n]
         mean = sum(window) / n
-        values.append(math.sqrt(sum((x - mean) ** 2 for x in window) / n))
+        slope = sum((k - centre) * x for k, x in enumerate(window)) / spread
+        values.append(math.sqrt(sum((x - mean - slope * (k - centre)) ** 2
+                                    for k, x in enumerate(window)) / n))
     return values
 
 
@@ -148,16 +162,34 @@ def correlation(a, b):
     return cov / (va * vb) if va and vb else 0.0
 
 
-def host_envelope(speak, text, folder):
+def host_samples(speak, text, folder):
+    """morvelin-speak's samples (unsigned 8-bit) for the text, and their
+    rate."""
     path = os.path.join(folder, "host.txt")
     with open(path, "wb") as f:
         f.write(text.encode("cp437") + b"\r\n")
     wav = os.path.join(folder, "host.wav")
     subprocess.run([speak, path, "--wav", wav], check=True)
     with wave.open(wav) as w:
-        rate = w.getframerate()
-        data = w.readframes(w.getnframes())
+        return w.readframes(w.getnframes()), w.getframerate()
+
+
+def host_envelope(speak, text, folder):
+    data, rate = host_samples(speak, text, folder)
     return envelope([b - 128 for b in data], rate)
+
+
+def run_dosbox(dosbox, folder, steps, cycles="max", irq=7, timeout=120):
+    """Runs the DOS commands in steps (one a line) in DOSBox with folder as
+    drive C: and returns the path of the recording of its sound."""
+    config = (MACHINE.format(cycles=cycles, irq=irq) +
+              f'@echo off\nmount c "{folder}"\nc:\n{steps}exit\n')
+    raw = os.path.join(folder, "out.raw")
+    if dosbox_runner.run_dosbox(dosbox, folder, config, timeout,
+                                SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
+                                SDL_DISKAUDIODELAY="46"):
+        raise AssertionError(f"DOSBox did not end within {timeout} s")
+    return raw
 
 
 def dos_envelope(options, text, speak_options, cycles, folder, irq=7,
@@ -171,14 +203,9 @@ def dos_envelope(options, text, speak_options, cycles, folder, irq=7,
         f.write(text.encode("cp437") + b"\r\n")
     with open(os.path.join(folder, "EMPTY.TXT"), "wb") as f:
         f.write(b"\r\n")
-    raw = os.path.join(folder, "out.raw")
-    config = CONFIG.format(folder=folder, options=speak_options,
-                           cycles=cycles, irq=irq, blaster=blaster,
-                           prepare="MASK9" if mask_irq_9 else "")
-    if run_dosbox(options.dosbox, folder, config, 120,
-                  SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw,
-                  SDL_DISKAUDIODELAY="46"):
-        raise AssertionError("DOSBox did not end within 120 s")
+    steps = SPEAK_CASE.format(options=speak_options, blaster=blaster,
+                              prepare="MASK9" if mask_irq_9 else "")
+    raw = run_dosbox(options.dosbox, folder, steps, cycles=cycles, irq=irq)
     # DOSBox opens a redirection even when the IF is false: the file is
     # always there, the word only on failure.
     status_path = os.path.join(folder, "STATUS.TXT")
@@ -216,6 +243,168 @@ WRONG_SETTINGS = {
 }
 
 
+# At DOSBox's default speed (3000 cycles, a slow 386) SPEAK plays while it
+# synthesises. Name: text, SPEAK's options. Each must sound within 0.3 s of
+# SPEAK's start, end within 1.15 times the speech's length plus 0.3 s, and
+# match the host engine (sound's length within 2 %, envelope correlation at
+# least 0.95). On the PC speaker, from the end of the speech to 0.3 s after
+# SPEAK has ended, nothing may be louder than half the speech's peak: the
+# output comes down to the speaker's rest level without a click.
+SHORT_TEXT = "PLEASE OPEN THE DOOR"
+LONG_TEXT = ("THE MORNING TRAIN LEAVES THE OLD STATION AT SEVEN, RUNS ALONG THE "
+             "RIVER PAST THE MILLS AND THE GREEN FIELDS, AND REACHES THE CITY "
+             "BY NOON, WHERE MOST OF THE PEOPLE GO TO WORK IN THE SHOPS AND "
+             "OFFICES.")
+REAL_TIME = {
+    "real_time_short": (SHORT_TEXT, ""),
+    "real_time_long": (LONG_TEXT, ""),
+    "real_time_pc_speaker": (LONG_TEXT, "/P"),
+}
+
+
+def aligned(host, env, start, stretch, chunk=100, reach=3):
+    """env from start, resampled by stretch to the length of host, each
+    chunk of windows moved by up to reach windows to match host best."""
+    def at(k, lag):
+        return env[max(0, min(len(env) - 1, round(start + lag + k * stretch)))]
+
+    out = []
+    for c0 in range(0, len(host), chunk):
+        c1 = min(len(host), c0 + chunk)
+        best = max(range(-reach, reach + 1),
+                   key=lambda lag: correlation(
+                       host[c0:c1], [at(k, lag) for k in range(c0, c1)]))
+        out += [at(k, best) for k in range(c0, c1)]
+    return out
+
+
+def check_timing(name, timing, host_seconds, host, expect_click_check):
+    """Prints the figures of a timed run and returns the faults found."""
+    faults = []
+    limit = 1.15 * host_seconds + 0.3
+    print(f"{name}: speech {host_seconds:.2f} s, first sound after "
+          f"{timing.wait:.2f} s, SPEAK ended after {timing.run_time:.2f} s "
+          f"(limit {limit:.2f} s)")
+    if timing.code != 0:
+        faults.append(f"exit code {timing.code}")
+    if timing.wait is None or timing.wait > 0.3:
+        faults.append("no sound within 0.3 s")
+    if timing.run_time > limit:
+        faults.append("too slow")
+    h0, h1 = sounding(host)
+    env = timing.envelope
+    # The output's rate is not quite the engine's (the Sound Blaster's time
+    # constant gives 10989 Hz, the timer 11048 Hz, and DOSBox's PC speaker
+    # drifts a little against both), so the recording's envelope is
+    # stretched to the host's length and each second of it aligned on its
+    # own, within 30 ms, before the two are correlated as a whole.
+    d0, d1 = sounding(env)
+    ratio = (d1 - d0) / (h1 - h0)
+    best = correlation(host[h0:h1], aligned(host[h0:h1], env, d0, ratio))
+    print(f"{name}: length ratio {ratio:.3f}, envelope correlation {best:.3f}")
+    if abs(ratio - 1) > 0.02 or best < 0.95:
+        faults.append("does not match the host engine")
+    if expect_click_check:
+        print(f"{name}: after the speech, {timing.click:.2f} of its peak")
+        if timing.click > 0.5:
+            faults.append("a click after the speech")
+    return faults
+
+
+def run_checked(options, name, check):
+    """Runs check(folder) in a scratch folder; it returns the faults found.
+    The folder is kept when there are any."""
+    folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
+    try:
+        faults = check(folder)
+        if faults:
+            print(f"{name}: FAILED: {'; '.join(faults)} (folder {folder})")
+            options.keep = True
+        return not faults
+    finally:
+        if not options.keep:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def run_real_time(options, name):
+    text, speak_options = REAL_TIME[name]
+
+    def check(folder):
+        host = host_envelope(options.morvelin_speak, text, folder)
+        timing = speak_timing.timed_run(
+            options.dosbox, options.speak_com, options.clock_com, folder,
+            text, speak_options, cycles="3000", state_com=options.state_com)
+        return (check_timing(name, timing, len(host) * WINDOW, host,
+                             speak_options == "/P") + state_faults(folder))
+
+    return run_checked(options, name, check)
+
+
+def state_faults(folder):
+    with open(os.path.join(folder, "BEFORE.BIN"), "rb") as f:
+        before = f.read()
+    with open(os.path.join(folder, "AFTER.BIN"), "rb") as f:
+        after = f.read()
+    if len(before) != 32 or before != after:
+        return [f"machine state changed: {before.hex()} -> {after.hex()}"]
+    return []
+
+
+def run_wrong_irq_at_once(options):
+    """At 3000 cycles with BLASTER naming IRQ 5 for a card on IRQ 7, SPEAK
+    gives up within 1.3 s of its start, with code 3, the state as found."""
+    name = "wrong_irq_at_once"
+
+    def check(folder):
+        timing = speak_timing.timed_run(
+            options.dosbox, options.speak_com, options.clock_com, folder,
+            SHORT_TEXT, cycles="3000", blaster="A220 I5 D1 T6",
+            state_com=options.state_com)
+        print(f"{name}: SPEAK ended with code {timing.code} after "
+              f"{timing.run_time:.2f} s")
+        faults = state_faults(folder)
+        if timing.code != 3:
+            faults.append("not exit code 3")
+        if timing.run_time > 1.3:
+            faults.append("gave up later than 1.3 s")
+        return faults
+
+    return run_checked(options, name, check)
+
+
+# The engine built for 16-bit real mode gives the host engine's samples,
+# byte for byte: SAMPLES.COM writes them to a file in DOSBox.
+SAME_SAMPLES_TEXTS = ["EREHT OLLEH", "Hello there, how are you? 42.",
+                      "SHE SELLS SIX THICK FISH; A CHURCH'S JUDGE.",
+                      SHORT_TEXT]
+
+
+def run_same_samples(options):
+    name = "same_samples"
+
+    def check(folder):
+        shutil.copy(options.samples_com, os.path.join(folder, "SAMPLES.COM"))
+        steps = ""
+        for i, text in enumerate(SAME_SAMPLES_TEXTS):
+            with open(os.path.join(folder, f"T{i}.TXT"), "wb") as f:
+                f.write(text.encode("cp437") + b"\r\n")
+            steps += f"SAMPLES T{i}.TXT S{i}.RAW\n"
+        run_dosbox(options.dosbox, folder, steps)
+        faults = []
+        for i, text in enumerate(SAME_SAMPLES_TEXTS):
+            host, _ = host_samples(options.morvelin_speak, text, folder)
+            path = os.path.join(folder, f"S{i}.RAW")
+            dos = open(path, "rb").read() if os.path.exists(path) else b""
+            if dos != host:
+                faults.append(f"{text!r}: {len(dos)} samples in DOS, "
+                              f"{len(host)} on the host, not the same")
+        print(f"{name}: {len(SAME_SAMPLES_TEXTS) - len(faults)} of "
+              f"{len(SAME_SAMPLES_TEXTS)} texts give the same samples")
+        return faults
+
+    return run_checked(options, name, check)
+
+
 def run_wrong_settings(options, name):
     folder = tempfile.mkdtemp(prefix=f"speak-{name}-")
     try:
@@ -233,6 +422,12 @@ def run_wrong_settings(options, name):
 
 
 def run_case(options, name):
+    if name in REAL_TIME:
+        return run_real_time(options, name)
+    if name == "wrong_irq_at_once":
+        return run_wrong_irq_at_once(options)
+    if name == "same_samples":
+        return run_same_samples(options)
     if name in WRONG_SETTINGS:
         return run_wrong_settings(options, name)
     text, speak_options, cycles, least, irq, named_irq, mask_irq_9 = CASES[name]
@@ -272,12 +467,20 @@ def main():
     parser.add_argument("--speak-com", required=True)
     parser.add_argument("--morvelin-speak", required=True)
     parser.add_argument("--state-com", required=True)
+    parser.add_argument("--clock-com", required=True)
+    parser.add_argument("--samples-com", required=True)
     parser.add_argument("--case", action="append")
-    options = dosbox_options(parser)
+    parser.add_argument("--real-time", action="store_true",
+                        help="the cases timed at 3000 cycles")
+    options = dosbox_runner.dosbox_options(parser)
     if options is None:
         return 77
     ok = True
-    for name in options.case or list(CASES) + list(WRONG_SETTINGS):
+    if options.real_time:
+        chosen = list(REAL_TIME) + ["wrong_irq_at_once"]
+    else:
+        chosen = list(CASES) + list(WRONG_SETTINGS) + ["same_samples"]
+    for name in options.case or chosen:
         ok = run_case(options, name) and ok
     return 0 if ok else 1
 

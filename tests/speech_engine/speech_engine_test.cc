@@ -51,6 +51,30 @@ TEST(SpeechEngine, SpeechIsAudibleAndDoesNotClipMuch) {
   EXPECT_LT(clipped, static_cast<int>(samples.size() / 1000));
 }
 
+// The samples, bit for bit, of the engine whose intelligibility was
+// measured (bench/intelligibility/run): a faster synthesis loop must give
+// exactly these. A change meant to change the sound changes the figures
+// here, with a new measurement of intelligibility.
+TEST(SpeechEngine, SamplesAsMeasured) {
+  struct Case {
+    const char* text;
+    size_t length;
+    uint32_t fnv1a;
+  } cases[] = {
+      {"EREHT OLLEH", 11440, 0x20851860},                    // vowels, stops
+      {"Hello there, how are you? 42.", 37950, 0xa7f6730b},  // pauses, digits
+      {"SHE SELLS SIX THICK FISH; A CHURCH'S JUDGE.", 41250,
+       0x54283087},  // fricatives, affricates
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> samples = Samples(c.text);
+    uint32_t hash = 2166136261u;
+    for (uint8_t s : samples) hash = (hash ^ s) * 16777619u;
+    EXPECT_EQ(samples.size(), c.length) << c.text;
+    EXPECT_EQ(hash, c.fnv1a) << c.text;
+  }
+}
+
 TEST(SpeechEngine, SilenceStaysSilent) {
   for (const char* text : {"", "   ", ".,;"}) {
     std::vector<uint8_t> samples = Samples(text);
