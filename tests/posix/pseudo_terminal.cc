@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -47,12 +48,22 @@ bool PseudoTerminal::MakeRaw(unsigned short columns, unsigned short rows) {
 }
 
 std::string PseudoTerminal::Read() {
-  std::string seen(65536, '\0');
-  ssize_t got;
-  do {
-    got = read(master_, &seen[0], seen.size());
-  } while (got < 0 && errno == EINTR);
-  return seen.substr(0, got > 0 ? static_cast<size_t>(got) : 0);
+  // The line discipline may hand one write over in pieces, the later ones
+  // late on a loaded machine: what follows within a short pause belongs to
+  // the same output.
+  std::string seen;
+  char buffer[65536];
+  for (int timeout_ms = -1;; timeout_ms = 50) {
+    pollfd ready = {master_, POLLIN, 0};
+    const int polled = poll(&ready, 1, timeout_ms);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    seen.append(buffer, static_cast<size_t>(got));
+  }
+  return seen;
 }
 
 }  // namespace morvelin

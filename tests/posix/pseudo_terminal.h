@@ -28,7 +28,7 @@ class PseudoTerminal {
 
   // No output processing (what is written arrives as it is) and this size.
   bool MakeRaw(unsigned short columns, unsigned short rows);
-  // What has arrived at the master end, after one read.
+  // What arrives at the master end: a read, and what follows within 50 ms.
   std::string Read();
 
  private:

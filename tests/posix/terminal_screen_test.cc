@@ -484,7 +484,6 @@ TEST(TerminalScreenScrollTest, TermNamesWithoutBackColourErase) {
 TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.ok());
-  const int master = terminal.master();
   const int slave = terminal.slave();
   termios settings = {};
   ASSERT_EQ(tcgetattr(slave, &settings), 0);
@@ -503,22 +502,19 @@ TEST(TerminalScreenLineMovesTest, CarriageReturnOnlyWhereTheTerminalPassesIt) {
       {"OPOST ONOCR", OPOST | ONOCR, "\x1b[4H\x1b[;37;44mab\x1b[4H"},
       {"OCRNL without OPOST", OCRNL, "\r\n\x1b[;37;44mab\r"},
   };
-  std::string seen(4096, '\0');
   for (const Case& c : cases) {
     settings.c_oflag = c.oflag;
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
     screen.ForgetTerminal();
     screen.PlaceCursor({3, 5});
     screen.Flush();
-    ASSERT_GT(read(master, &seen[0], seen.size()), 0) << c.name;
+    ASSERT_FALSE(terminal.Read().empty()) << c.name;
     screen.PlaceCursor({4, 1});
     const uint8_t glyphs[] = {'a', 'b'};
     screen.PutGlyphs(4, 1, glyphs, 2, kGreyOnBlue);
     screen.PlaceCursor({4, 1});
     screen.Flush();
-    const ssize_t got = read(master, &seen[0], seen.size());
-    ASSERT_GT(got, 0) << c.name;
-    EXPECT_EQ(seen.substr(0, static_cast<size_t>(got)), c.seen) << c.name;
+    EXPECT_EQ(terminal.Read(), c.seen) << c.name;
   }
 }
 
