@@ -2,15 +2,14 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/posix/pseudo_terminal.h"
 #include "tests/posix/temp_dir.h"
 
 namespace morvelin {
@@ -169,33 +168,17 @@ TEST_F(EndOfRunNotesTest, LongNotesWrapAtBlanks) {
 
 // On a terminal the notes take its width.
 TEST_F(EndOfRunNotesTest, NotesOnATerminalWrapToItsWidth) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  winsize size = {};
-  size.ws_col = 50;
-  size.ws_row = 25;
-  ASSERT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
-  termios settings;
-  ASSERT_EQ(tcgetattr(terminal, &settings), 0);
-  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &settings), 0);
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  ASSERT_TRUE(terminal.MakeRaw(50, 25));
   AddEndOfRunNote(
       "the texts were not written: cannot write a WAV file in "
       "MORVELIN_WAV_DIR=/nowhere");
-  PrintEndOfRunNotes(terminal);
-  char bytes[512];
-  const ssize_t got = read(master, bytes, sizeof bytes);
-  ASSERT_GT(got, 0);
-  EXPECT_EQ(std::string(bytes, static_cast<size_t>(got)),
+  PrintEndOfRunNotes(terminal.slave());
+  EXPECT_EQ(terminal.Read(),
             "morvelin: the texts were not written: cannot write\n"
             "morvelin:   a WAV file in\n"
             "morvelin:   MORVELIN_WAV_DIR=/nowhere\n");
-  close(terminal);
-  close(master);
 }
 
 // Each run has a note file of its own, named for the reader in
