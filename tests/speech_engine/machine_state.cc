@@ -44,16 +44,26 @@ int main() {
   record[at++] = InByte(0x21);
   record[at++] = InByte(0xA1);
   record[at++] = InByte(0x61) & 0x03;
-  // At the BIOS's rate channel 0 counts down from 65536; at a sample rate it
-  // never shows more than a few hundred.
+  // At the BIOS's rate channel 0 counts down from 65536 once a tick of the
+  // BIOS clock; at a sample rate it never shows more than a few hundred. The
+  // reads span one whole tick where the clock ticks (a few reads alone may
+  // all fall into the last thousand counts), and are bounded where it does
+  // not.
   uint16_t highest = 0;
-  for (int i = 0; i < 64; ++i) {
+  uint8_t tick = FarReadByte(0x0040, 0x006C);
+  uint8_t ticks_seen = 0;
+  for (uint32_t i = 0; i < 200000 && ticks_seen < 2; ++i) {
     DisableInterrupts();
     OutByte(0x43, 0x00);  // latch channel 0
     uint16_t count = InByte(0x40);
     count = static_cast<uint16_t>(count | (InByte(0x40) << 8));
     EnableInterrupts();
     if (count > highest) highest = count;
+    const uint8_t now = FarReadByte(0x0040, 0x006C);
+    if (now != tick) {
+      tick = now;
+      ++ticks_seen;
+    }
   }
   record[at++] = highest > 1000 ? 1 : 0;
 
