@@ -13,6 +13,7 @@
 #include "speech/speech_engine.h"
 #include "speech/synthesizer.h"
 #include "speech/text_to_phonemes.h"
+#include "tests/speech_engine/dos_tool_files.h"
 
 using namespace morvelin;
 using namespace morvelin::speech;
@@ -96,37 +97,14 @@ void Report(const char* name, uint32_t nanoseconds, uint32_t samples_a_call) {
 }
 
 void ReadText() {
-  uint8_t length = FarReadByte(DataSegment(), 0x80);
   char name[64];
-  uint8_t n = 0;
-  for (uint8_t i = 0; i < length && n + 1u < sizeof name; ++i) {
-    char c = static_cast<char>(FarReadByte(DataSegment(), 0x81 + i));
-    if (c != ' ' && c != '\r') name[n++] = c;
-  }
-  name[n] = '\0';
-  text_length = 0;
-  if (n > 0) {
-    Registers r;
-    r.ax = 0x3D00;
-    r.dx = NearAddress(name);
-    r = CallDos(r);
-    if (!r.carry) {
-      Registers read;
-      read.ax = 0x3F00;
-      read.bx = r.ax;
-      read.cx = sizeof text;
-      read.dx = NearAddress(text);
-      read = CallDos(read);
-      if (!read.carry) text_length = read.ax;
-      Registers close;
-      close.ax = 0x3E00;
-      close.bx = r.ax;
-      CallDos(close);
-    }
-    while (text_length > 0 &&
-           (text[text_length - 1] == '\n' || text[text_length - 1] == '\r')) {
-      --text_length;
-    }
+  dos_tool::CommandWord(0, name, sizeof name);
+  const int32_t read =
+      name[0] != '\0' ? dos_tool::ReadFile(name, text, sizeof text) : -1;
+  text_length = read > 0 ? static_cast<uint16_t>(read) : 0;
+  while (text_length > 0 &&
+         (text[text_length - 1] == '\n' || text[text_length - 1] == '\r')) {
+    --text_length;
   }
   if (text_length == 0) {
     for (const char* c = kDefault; *c != '\0'; ++c) {

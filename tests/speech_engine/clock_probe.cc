@@ -14,6 +14,7 @@
 #include "platform/dos/far_memory.h"
 #include "platform/dos/interrupts.h"
 #include "reader/dos/ports.h"
+#include "tests/speech_engine/dos_tool_files.h"
 
 using morvelin::CallDos;
 using morvelin::DataSegment;
@@ -105,15 +106,8 @@ int main() {
   seek.ax = 0x4202;  // to the end
   seek.bx = handle;
   CallDos(seek);
-  Registers w;
-  w.ax = 0x4000;
-  w.bx = handle;
-  w.cx = sizeof record;
-  w.dx = NearAddress(record);
-  w = CallDos(w);
-  Registers c;
-  c.ax = 0x3E00;
-  c.bx = handle;
-  CallDos(c);
-  return w.carry || w.ax != sizeof record ? 1 : 0;
+  const bool written =
+      morvelin::dos_tool::WriteBytes(handle, record, sizeof record);
+  morvelin::dos_tool::CloseFile(handle);
+  return written ? 0 : 1;
 }

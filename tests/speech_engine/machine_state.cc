@@ -8,14 +8,15 @@
 #include "platform/dos/far_memory.h"
 #include "platform/dos/interrupts.h"
 #include "reader/dos/ports.h"
+#include "tests/speech_engine/dos_tool_files.h"
 
-using morvelin::CallDos;
-using morvelin::DataSegment;
 using morvelin::FarAddress;
 using morvelin::FarReadByte;
 using morvelin::GetInterruptVector;
-using morvelin::NearAddress;
-using morvelin::Registers;
+using morvelin::dos_tool::CloseFile;
+using morvelin::dos_tool::CommandWord;
+using morvelin::dos_tool::CreateFile;
+using morvelin::dos_tool::WriteBytes;
 using morvelin::speak::DisableInterrupts;
 using morvelin::speak::EnableInterrupts;
 using morvelin::speak::InByte;
@@ -23,13 +24,7 @@ using morvelin::speak::OutByte;
 
 int main() {
   char name[64];
-  uint8_t length = FarReadByte(DataSegment(), 0x80);
-  uint8_t n = 0;
-  for (uint8_t i = 0; i < length && n + 1u < sizeof name; ++i) {
-    char c = static_cast<char>(FarReadByte(DataSegment(), 0x81 + i));
-    if (c != ' ' && c != '\r') name[n++] = c;
-  }
-  name[n] = '\0';
+  CommandWord(0, name, sizeof name);
 
   uint8_t record[32];
   uint8_t at = 0;
@@ -67,20 +62,9 @@ int main() {
   }
   record[at++] = highest > 1000 ? 1 : 0;
 
-  Registers r;
-  r.ax = 0x3C00;
-  r.dx = NearAddress(name);
-  r = CallDos(r);
-  if (r.carry) return 1;
-  Registers w;
-  w.ax = 0x4000;
-  w.bx = r.ax;
-  w.cx = at;
-  w.dx = NearAddress(record);
-  w = CallDos(w);
-  Registers c;
-  c.ax = 0x3E00;
-  c.bx = r.ax;
-  CallDos(c);
-  return w.carry ? 1 : 0;
+  uint16_t handle;
+  if (!CreateFile(name, &handle)) return 1;
+  const bool written = WriteBytes(handle, record, at);
+  CloseFile(handle);
+  return written ? 0 : 1;
 }
