@@ -156,10 +156,13 @@ class RepaintTest(TerminalTestCase):
         for stop in ("SIGTSTP", "SIGSTOP", "Ctrl-Z during the reader",
                      "SIGSTOP during the reader"):
             if stop == "SIGTSTP":
+                # Keys the program has not read when it stops are the
+                # shell's: the stop waits for their echo.
                 term.type("ab")
-                os.kill(pid, signal.SIGTSTP)
                 at_prompt[11] = (PROMPT + "ab", LIGHT_GREY, BLUE)
                 rows, cursor = at_prompt, (11, 7)
+                term.expect(rows, cursor=cursor)
+                os.kill(pid, signal.SIGTSTP)
             elif stop == "SIGSTOP":
                 # Typed after the last `fg`: drawn at once only in raw mode.
                 term.type("c")
@@ -243,6 +246,9 @@ class RepaintTest(TerminalTestCase):
                 term, tty, shell_settings, pid = (
                     self.start_from_interactive_shell())
                 term.type("ab")
+                # Typed ahead of a stop, unread keys would be the shell's.
+                term.expect({11: (PROMPT + "ab", LIGHT_GREY, BLUE)},
+                            cursor=(11, 7))
                 if during_reader:
                     term.press("Enter")
                     wait_until(lambda: os.path.exists(
