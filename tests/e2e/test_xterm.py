@@ -6,6 +6,7 @@ pressed. The font is a fixed bitmap font and the geometry fixed, so every
 cell has known pixels."""
 
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -112,24 +113,21 @@ class XtermTest(WorkspaceTestCase):
         self.xdotool("mousemove", "--window", self.window, "100", "100")
 
     def start_display(self):
-        for number in range(90, 140):
-            if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(
-                    f"/tmp/.X{number}-lock"):
-                continue
-            server = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", "800x600x24",
-                 "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL)
-            self.addCleanup(self.stop, server)
-            try:
-                wait_until(lambda: os.path.exists(
-                    f"/tmp/.X11-unix/X{number}") or server.poll() is not None,
-                    10, "Xvfb to start")
-            except AssertionError:
-                continue
-            if server.poll() is None:
-                return f":{number}"
-        self.skipTest("no free X display number for Xvfb")
+        # Xvfb picks a free display number itself and writes it to the
+        # pipe once it listens, so runs at once never share a display.
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "800x600x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.addCleanup(self.stop, server)
+        with os.fdopen(read_end) as announced:
+            ready, _, _ = select.select([announced], [], [], 20)
+            number = announced.readline().strip() if ready else ""
+        if not number.isdigit():
+            self.fail("Xvfb did not start")
+        return f":{number}"
 
     @staticmethod
     def stop(process):
