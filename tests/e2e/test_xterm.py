@@ -93,8 +93,6 @@ class XtermTest(WorkspaceTestCase):
         if missing:
             self.skipTest("needs " + ", ".join(missing))
         super().setUp()
-        self.display = self.start_display()
-        env = self.ws.env(DISPLAY=self.display)
         xterm = ["xterm", "-fn", "fixed", "-geometry", "80x25+0+0",
                  "-bw", "0", "-b", str(BORDER), "+sb", "-fg", "white",
                  "-bg", "black", "-cr", "#ff0000",
@@ -103,12 +101,29 @@ class XtermTest(WorkspaceTestCase):
                  "-xrm", "XTerm*cursorBlink: false",
                  "-e", "sh", "-c", 'cd "$1" && exec "$2"', "sh", self.ws.cwd,
                  OPTIONS.binary]
-        self.xterm = subprocess.Popen(xterm, env=env, cwd=self.ws.cwd,
-                                      stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop, self.xterm)
-        self.env = env
-        self.window = wait_until(self.find_window, 20, "the xterm window")
+        # A display whose server another run's ended server has just left
+        # (its socket file removed as it went) cannot be opened: xterm ends
+        # at once, and a new server is taken.
+        for attempt in range(3):
+            server, self.display = self.start_display()
+            self.env = self.ws.env(DISPLAY=self.display)
+            errors = self.ws.path(f"xterm-{attempt}.err")
+            with open(errors, "w") as error_file:
+                self.xterm = subprocess.Popen(xterm, env=self.env,
+                                              cwd=self.ws.cwd,
+                                              stdout=subprocess.DEVNULL,
+                                              stderr=error_file)
+            self.addCleanup(self.stop, self.xterm)
+            self.window = wait_until(
+                lambda: self.find_window() or self.xterm.poll() is not None,
+                20, "the xterm window")
+            if self.window is not True:
+                break
+            self.stop(server)
+        else:
+            with open(errors) as error_file:
+                self.fail(f"xterm could not open a display: "
+                          f"{error_file.read().strip()}")
         # No window manager: the keyboard goes where the pointer is.
         self.xdotool("mousemove", "--window", self.window, "100", "100")
 
@@ -127,7 +142,7 @@ class XtermTest(WorkspaceTestCase):
             number = announced.readline().strip() if ready else ""
         if not number.isdigit():
             self.fail("Xvfb did not start")
-        return f":{number}"
+        return server, f":{number}"
 
     @staticmethod
     def stop(process):
@@ -179,8 +194,11 @@ class XtermTest(WorkspaceTestCase):
                 f"of (11, 5) {cells.centre(11, 5)}")
 
     def test_start_screen_and_the_cursor_in_insert_mode(self):
+        # Drawn in full once the cursor waits at the prompt: xterm may show
+        # a frame while it is still taking in the program's output.
         def start_screen(cells):
             return (cells.centre(10, 40) == BLUE
+                    and CURSOR in cells.pixels(11, 5, [0.5], [0.99])
                     and cells.centre(2, 4) in (BLUE, LIGHT_GREY)
                     and LIGHT_GREY in cells.pixels(2, 4, [i / 8 for i in
                                                           range(8)],
