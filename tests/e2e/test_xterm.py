@@ -101,9 +101,9 @@ class XtermTest(WorkspaceTestCase):
                  "-xrm", "XTerm*cursorBlink: false",
                  "-e", "sh", "-c", 'cd "$1" && exec "$2"', "sh", self.ws.cwd,
                  OPTIONS.binary]
-        # A display whose server another run's ended server has just left
-        # (its socket file removed as it went) cannot be opened: xterm ends
-        # at once, and a new server is taken.
+        # With many servers starting and ending at once, xterm now and then
+        # cannot open the display it is given and ends at once; it is then
+        # given a new server.
         for attempt in range(3):
             server, self.display = self.start_display()
             self.env = self.ws.env(DISPLAY=self.display)
